@@ -1,0 +1,41 @@
+#pragma once
+// The application-wide error box and the one trap every handler runs in.
+
+#include <QString>
+
+#include <string>
+#include <utility>
+
+// The text the box shows: the message with "." appended when it is not empty
+// and its last byte (unsigned) lies above '.', so a text ending in a letter,
+// digit or Chinese character gets one, and one ending in ".", " ", "!", ")",
+// "," or "-" does not.
+std::string ErrorBoxText(std::string message);
+
+// Shows the modal error box: critical icon, one OK button, the application
+// title as caption. Returns when the user dismisses it.
+void ShowError(const std::string& message);
+
+// Reports the exception being handled: its message for the program's own and
+// standard errors, an empty box for anything else. Call only from a catch block.
+void ShowCurrentError() noexcept;
+
+// Runs a handler inside the trap: an error ends the handler where it was
+// raised and goes to the error box; nothing escapes into Qt's event loop.
+// Returns whether the handler ran to its end.
+template <class Handler>
+bool RunTrapped(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        ShowCurrentError();
+        return false;
+    }
+}
+
+// A slot that runs a member handler of a window inside the trap, for connect().
+template <class Window>
+auto Trapped(Window* window, void (Window::*handler)()) {
+    return [window, handler]() { RunTrapped([&] { (window->*handler)(); }); };
+}

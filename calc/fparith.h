@@ -1,0 +1,18 @@
+#pragma once
+// The calculator's arithmetic: operations on doubles carried out in extended
+// precision and rounded to double when stored. Failures are reported as
+// FloatOverflow, FloatDivideByZero or FloatInvalidOperation; the
+// floating-point status flags are clear again after every call.
+
+#include "extended.h"
+
+// Rounds an extended value to double. Throws FloatOverflow when it lies beyond
+// the double range; a value below it becomes a denormal or zero silently.
+double StoreDouble(Extended value);
+
+// dividend / divisor. Zero divisor: FloatDivideByZero (FloatInvalidOperation
+// for zero by zero); a result beyond the double range: FloatOverflow.
+double DivideDoubles(double dividend, double divisor);
+
+// a × b. A result beyond the double range: FloatOverflow.
+double MultiplyDoubles(double a, double b);
