@@ -23,8 +23,7 @@ void ShowCurrentError() noexcept;
 // Runs a handler inside the trap: an error ends the handler where it was
 // raised and goes to the error box; nothing escapes into Qt's event loop.
 // Returns whether the handler ran to its end.
-template <class Handler>
-bool RunTrapped(Handler&& handler) noexcept {
+template <class Handler> bool RunTrapped(Handler&& handler) noexcept {
     try {
         std::forward<Handler>(handler)();
         return true;
@@ -35,7 +34,6 @@ bool RunTrapped(Handler&& handler) noexcept {
 }
 
 // A slot that runs a member handler of a window inside the trap, for connect().
-template <class Window>
-auto Trapped(Window* window, void (Window::*handler)()) {
+template <class Window> auto Trapped(Window* window, void (Window::*handler)()) {
     return [window, handler]() { RunTrapped([&] { (window->*handler)(); }); };
 }

@@ -1,0 +1,43 @@
+// Belvano: start-up, the event loop and shutdown.
+
+#include "BelvanoApplication.h"
+#include "ErrorBox.h"
+#include "UAboutBox.h"
+#include "UMain.h"
+#include "UVisitePhone.h"
+#include "localesep.h"
+
+#include <cfenv>
+#include <iostream>
+
+namespace {
+
+// A settings file that cannot be written at exit is reported once, on the
+// terminal and in the error box, and the program still ends normally.
+void ReportSaveFailure(const std::string& message) {
+    std::cerr << "belvano: " << message << '\n';
+    ShowError(message);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Arithmetic never traps: the calculator reads the status flags instead.
+    std::feclearexcept(FE_ALL_EXCEPT);
+
+    BelvanoApplication app(argc, argv);
+    RunTrapped([&] {
+        ReadDecimalSeparator();
+        TIniDatas::SetSaveFailureReporter(&ReportSaveFailure);
+
+        // Created in this order and destroyed in the reverse one, the main window last.
+        TFrmMain FrmMain;
+        TFrmVisitePhone FrmVisitePhone;
+        TAboutBox AboutBox;
+        FrmMain.SetHelpDialogs(&FrmVisitePhone, &AboutBox);
+
+        FrmMain.show();
+        QApplication::exec();
+    });
+    return 0;
+}
