@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Belvano needs on Debian 12.
+# Only missing packages are installed; root runs apt-get directly, others through sudo.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev
+    fonts-arphic-uming
+    # tests: decoder, X server and tools, benchmark, fuzzing
+    libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
+    clang libclang-rt-14-dev util-linux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,331 @@
+// The main window driven through its real controls on the offscreen platform.
+
+#include "ErrorBox.h"
+#include "UMain.h"
+#include "errors.h"
+#include "localesep.h"
+#include "numtext.h"
+#include "boxreader.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kTitle = QStringLiteral("波动计算器Belvano");
+
+enum Button { CalcF, CalcV, CalcWave };
+
+QPushButton* ButtonOf(TFrmMain& w, int button) {
+    switch (button) {
+    case CalcF:
+        return w.ui.BtnCalcF;
+    case CalcV:
+        return w.ui.BtnCalcV;
+    default:
+        return w.ui.BtnCalceWave;
+    }
+}
+
+// Replaces a field's text by typing it, as a user would.
+void Type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TFrmMain> window_;
+
+    TFrmMain& Window() { return *window_; }
+
+    void Fill(const QString& hz, const QString& v, const QString& bochang) {
+        Type(Window().ui.EditHz, hz);
+        Type(Window().ui.EditV, v);
+        Type(Window().ui.EditBochang, bochang);
+    }
+
+private slots:
+    void init() {
+        SetDecimalSeparator('.');
+        window_ = std::make_unique<TFrmMain>(dir_.filePath(QStringLiteral("belvano")).toStdString());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void startState() {
+        TFrmMain& w = Window();
+        QCOMPARE(w.windowTitle(), kTitle);
+        for (QLineEdit* edit : {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang})
+            QCOMPARE(edit->text(), QStringLiteral("1"));
+        QCOMPARE(w.dHz, 0.0);
+        QCOMPARE(w.dV, 0.0);
+        QCOMPARE(w.dBochang, 0.0);
+        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton); });
+        QVERIFY(!box.shown);
+        for (QLineEdit* edit : {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang})
+            QCOMPARE(edit->text(), QStringLiteral("1"));
+    }
+
+    void compute_data() {
+        QTest::addColumn<QString>("hz");
+        QTest::addColumn<QString>("v");
+        QTest::addColumn<QString>("bochang");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("hzAfter");
+        QTest::addColumn<QString>("vAfter");
+        QTest::addColumn<QString>("bochangAfter");
+        QTest::newRow("frequency 340/0.5") << "7" << "340" << "0.5" << int(CalcF) << "680" << "340" << "0.5";
+        QTest::newRow("wavelength 1/3") << "3" << "1" << "9" << int(CalcWave) << "3" << "1" << "0.333333333333333";
+        QTest::newRow("wavelength 2/3") << "3" << "2" << "0" << int(CalcWave) << "3" << "2" << "0.666666666666667";
+        QTest::newRow("speed") << "1.5" << "0" << "2" << int(CalcV) << "1.5" << "3" << "2";
+        QTest::newRow("negative accepted") << "-4" << "2" << "1" << int(CalcF) << "2" << "2" << "1";
+        QTest::newRow("normalised inputs") << " 2.50 " << "1e3" << "-0" << int(CalcWave) << "2.5" << "1000" << "400";
+        QTest::newRow("negative zero shown as 0") << "-0" << "7" << "1e3" << int(CalcV) << "0" << "0" << "1000";
+        QTest::newRow("underflow gives 0") << "1e-200" << "5" << "1e-200" << int(CalcV) << "1E-200" << "0" << "1E-200";
+        QTest::newRow("large exponent") << "2" << "3E300" << "1" << int(CalcWave) << "2" << "3E300" << "1.5E300";
+        QTest::newRow("lone separator reads 0") << "." << "1" << "4" << int(CalcF) << "0.25" << "1" << "4";
+    }
+    void compute() {
+        QFETCH(QString, hz);
+        QFETCH(QString, v);
+        QFETCH(QString, bochang);
+        QFETCH(int, button);
+        TFrmMain& w = Window();
+        Fill(hz, v, bochang);
+        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
+        QVERIFY2(!box.shown, qPrintable(box.text));
+        QTEST(w.ui.EditHz->text(), "hzAfter");
+        QTEST(w.ui.EditV->text(), "vAfter");
+        QTEST(w.ui.EditBochang->text(), "bochangAfter");
+    }
+
+    void failure_data() {
+        QTest::addColumn<QString>("hz");
+        QTest::addColumn<QString>("v");
+        QTest::addColumn<QString>("bochang");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("message");
+        const QString bad = QStringLiteral("'%1' is not a valid floating point value.");
+        QTest::newRow("empty field being computed") << "" << "1" << "1" << int(CalcF) << bad.arg("");
+        QTest::newRow("single space") << "1" << " " << "1" << int(CalcF) << bad.arg(" ");
+        QTest::newRow("wavelength reported before speed") << "1" << "xyz" << "abc" << int(CalcV) << bad.arg("abc");
+        QTest::newRow("frequency reported before speed") << "1 2" << "\t1" << "1" << int(CalcWave) << bad.arg("1 2");
+        QTest::newRow("Chinese text") << "1" << "三百四十" << "1" << int(CalcF) << bad.arg("三百四十");
+        QTest::newRow("comma with full stop separator") << "1,5" << "1" << "1" << int(CalcF) << bad.arg("1,5");
+        QTest::newRow("hex") << "0x10" << "1" << "1" << int(CalcV) << bad.arg("0x10");
+        QTest::newRow("exponent too large") << "1e5000" << "1" << "1" << int(CalcV) << bad.arg("1e5000");
+        QTest::newRow("division by zero") << "5" << "1" << "0" << int(CalcF) << "Floating point division by zero.";
+        QTest::newRow("zero by zero") << "0" << "0" << "5" << int(CalcWave) << "Invalid floating point operation.";
+        QTest::newRow("product overflows") << "1e200" << "1" << "1e200" << int(CalcV) << "Floating point overflow.";
+        QTest::newRow("stored value overflows (F)") << "1" << "1e999" << "1" << int(CalcF) << "Floating point overflow.";
+        QTest::newRow("stored value overflows (V)") << "1" << "1e999" << "1" << int(CalcV) << "Floating point overflow.";
+        QTest::newRow("stored value overflows (Wave)") << "1" << "1e999" << "1" << int(CalcWave) << "Floating point overflow.";
+        QTest::newRow("overflow in wavelength beats bad frequency") << "bad" << "1" << "1e999" << int(CalcF) << "Floating point overflow.";
+        QTest::newRow("bad wavelength beats overflow in frequency") << "1e999" << "1" << "bad" << int(CalcF) << bad.arg("bad");
+    }
+    void failure() {
+        QFETCH(QString, hz);
+        QFETCH(QString, v);
+        QFETCH(QString, bochang);
+        QFETCH(int, button);
+        TFrmMain& w = Window();
+        Fill(hz, v, bochang);
+        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        QTEST(box.text, "message");
+        QCOMPARE(box.title, kTitle);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttonCount, 1);
+        QVERIFY(box.applicationModal);
+        // Nothing is rewritten after a failure, and the window takes input again.
+        QCOMPARE(w.ui.EditHz->text(), hz);
+        QCOMPARE(w.ui.EditV->text(), v);
+        QCOMPARE(w.ui.EditBochang->text(), bochang);
+        QVERIFY(w.isEnabled());
+        Fill("7", "340", "0.5");
+        QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton);
+        QCOMPARE(w.ui.EditHz->text(), QStringLiteral("680"));
+    }
+
+    void fullStop_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Disk error" << "Disk error.";
+        QTest::newRow("digit") << "code 7" << "code 7.";
+        QTest::newRow("Chinese") << "不能写入" << "不能写入.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("space") << "trailing " << "trailing ";
+        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("parenthesis") << "(x)" << "(x)";
+        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("hyphen") << "a-" << "a-";
+        QTest::newRow("slash") << "a/" << "a/.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fullStop() {
+        QFETCH(QString, message);
+        const BoxReading box = RunAndReadBox([&] {
+            QVERIFY(!RunTrapped([&] { throw AppError(message.toStdString()); }));
+        });
+        QVERIFY(box.shown);
+        QTEST(box.text, "shown");
+        QCOMPARE(box.title, kTitle);
+    }
+
+    void unknownErrorGivesEmptyBox() {
+        const BoxReading box = RunAndReadBox([] { QVERIFY(!RunTrapped([] { throw 42; })); });
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QString());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+
+    void layout() {
+        TFrmMain& w = Window();
+        const int menuHeight = w.ui.MainMnu->height();
+        QCOMPARE(w.size(), QSize(408, menuHeight + 289));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(w.centralWidget()->geometry(), QRect(0, menuHeight, 408, 270));
+        QCOMPARE(w.ui.StatusBar1->geometry(), QRect(0, menuHeight + 270, 408, 19));
+
+        QCOMPARE(w.ui.GroupBox1->geometry(), QRect(8, 8, 393, 249));
+        QCOMPARE(w.ui.GroupBox1->title(), QStringLiteral("直线波速与频率计算"));
+        const struct {
+            QLineEdit* edit;
+            QLabel* label;
+            int top;
+            const char* caption;
+        } fields[] = {{w.ui.EditHz, w.ui.LabelHz, 48, "频率(Hz)"},
+                      {w.ui.EditV, w.ui.LabelV, 96, "速度V(m/s)"},
+                      {w.ui.EditBochang, w.ui.LabelBochang, 144, "波长wave(m)"}};
+        for (const auto& field : fields) {
+            QCOMPARE(field.edit->parentWidget(), w.ui.GroupBox1);
+            QCOMPARE(field.edit->geometry(), QRect(8, field.top, 177, 23));
+            QCOMPARE(field.label->text(), QString::fromUtf8(field.caption));
+            QCOMPARE(field.label->height(), 15);
+            QCOMPARE(field.label->geometry().bottom() + 1 + 3, field.top);
+            QCOMPARE(field.label->x(), 8);
+            QCOMPARE(field.label->buddy(), field.edit);
+        }
+        const struct {
+            QPushButton* button;
+            int top;
+            const char* caption;
+        } buttons[] = {{w.ui.BtnCalcF, 48, "计算频率f"},
+                       {w.ui.BtnCalcV, 96, "计算速度V"},
+                       {w.ui.BtnCalceWave, 144, "计算波长Wave"}};
+        for (const auto& b : buttons) {
+            QCOMPARE(b.button->parentWidget(), w.ui.GroupBox1);
+            QCOMPARE(b.button->geometry(), QRect(192, b.top, 193, 25));
+            QCOMPARE(b.button->text(), QString::fromUtf8(b.caption));
+            QVERIFY(b.button->icon().isNull());
+        }
+
+        QCOMPARE(w.StatusPanel0->text(), QStringLiteral("就绪"));
+        QCOMPARE(w.StatusPanel0->width(), 50);
+        QVERIFY(!w.StatusPanel1->text().isEmpty());
+        QVERIFY(w.StatusPanel1->geometry().right() > 300);
+
+        // Every caption renders in a face that has Chinese glyphs.
+        QCOMPARE(w.font().pixelSize(), 15);
+        QCOMPARE(w.ui.BtnCalcF->font().pixelSize(), 15);
+        const QString family = QFontInfo(w.font()).family();
+        QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese),
+                 qPrintable(family));
+
+        // Centred on the screen when first shown.
+        const QPoint offset = w.frameGeometry().center() - w.screen()->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void tabOrder() {
+        TFrmMain& w = Window();
+        const QList<QWidget*> expected = {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang,
+                                          w.ui.BtnCalcF, w.ui.BtnCalcV, w.ui.BtnCalceWave};
+        QList<QWidget*> chain;
+        QWidget* next = w.ui.EditHz;
+        do {
+            if (expected.contains(next))
+                chain << next;
+            next = next->nextInFocusChain();
+        } while (next != w.ui.EditHz && chain.size() < expected.size());
+        QCOMPARE(chain, expected);
+    }
+
+    void menus() {
+        TFrmMain& w = Window();
+        QStringList top;
+        for (QAction* action : w.ui.MainMnu->actions())
+            top << action->text();
+        QCOMPARE(top, (QStringList{"文件&File", "设置&Set", "帮助&Help"}));
+        auto captions = [](QMenu* menu) {
+            QStringList list;
+            for (QAction* action : menu->actions())
+                list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            return list;
+        };
+        QCOMPARE(captions(w.ui.MnuFile), (QStringList{"退出本软件&Exit"}));
+        QCOMPARE(captions(w.ui.MnuSet), (QStringList{"中文界面&Chinese", "英文界面&English"}));
+        QCOMPARE(captions(w.ui.MnuHelp),
+                 (QStringList{"帮助主题&Content", "访问本软件网站&Web", "手机访问本软件网站&Phone", "-",
+                              "关于本软件&About"}));
+        QCOMPARE(w.N1->objectName(), QStringLiteral("N1"));
+        QCOMPARE(w.ui.MnuHelp->actions().at(3), w.N1);
+    }
+
+    void exitClosesWindow() {
+        TFrmMain& w = Window();
+        w.ui.MnuExit->trigger();
+        QVERIFY(!w.isVisible());
+    }
+
+    void separatorFromLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<char>("separator");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << '.';
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << ',';
+        QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << '.';
+        QTest::newRow("Arabic, not single-byte") << QLocale(QLocale::Arabic, QLocale::Egypt) << '.';
+    }
+    void separatorFromLocale() {
+        QFETCH(QLocale, locale);
+        QTEST(SeparatorFromLocale(locale), "separator");
+    }
+
+    void commaSeparator() {
+        TFrmMain& w = Window();
+        SetDecimalSeparator(',');
+        Fill("2", "1", "2,5");
+        QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton);
+        QCOMPARE(w.ui.EditV->text(), QStringLiteral("5"));
+        QCOMPARE(w.ui.EditBochang->text(), QStringLiteral("2,5"));
+        Fill("2", "1", "2.5");
+        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton); });
+        QCOMPARE(box.text, QStringLiteral("'2.5' is not a valid floating point value."));
+
+        // A locale change makes the window read the user's separator again.
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(&w, &change);
+        QCOMPARE(DecimalSeparator(), SeparatorFromLocale(QLocale::system()));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
