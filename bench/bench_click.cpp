@@ -1,0 +1,50 @@
+// One button click's work: parse three fields, compute, format, rewrite them.
+
+#include "UMain.h"
+#include "numtext.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* gDir = nullptr;
+
+void BM_ClickCalcF(benchmark::State& state) {
+    TFrmMain window(gDir->filePath(QStringLiteral("belvano")).toStdString());
+    for (auto _ : state) {
+        window.ui.EditHz->setText(QStringLiteral("1"));
+        window.ui.EditV->setText(QStringLiteral("340"));
+        window.ui.EditBochang->setText(QStringLiteral("0.5"));
+        window.BtnCalcFClick();
+        benchmark::DoNotOptimize(window.dHz);
+    }
+}
+BENCHMARK(BM_ClickCalcF);
+
+// Reference in the same run: the field writes alone, which any click pays.
+void BM_SetThreeFields(benchmark::State& state) {
+    TFrmMain window(gDir->filePath(QStringLiteral("belvano")).toStdString());
+    for (auto _ : state) {
+        window.ui.EditHz->setText(QStringLiteral("1"));
+        window.ui.EditV->setText(QStringLiteral("340"));
+        window.ui.EditBochang->setText(QStringLiteral("0.5"));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SetThreeFields);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    gDir = &dir;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
