@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the real program under Xvfb:
+# docs/main-window.png, docs/phone-dialog.png, docs/about-box.png.
+# Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+command -v import >/dev/null || {
+    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get install -y -qq imagemagick
+}
+export BELVANO=$build/belvano XWIN=$build/tests/xwin
+. "$root/tests/e2e/lib.sh"
+start_x
+work=$(mktemp -d)
+cp "$BELVANO" "$work/belvano"
+(cd "$work" && LC_ALL=C.UTF-8 ./belvano) &
+APP_PID=$!
+WIN=$("$XWIN" wait "$TITLE" 20) || fail "no main window"
+sleep 0.5
+mkdir -p "$root/docs"
+import -window "$WIN" "$root/docs/main-window.png"
+
+shoot_dialog() { # keys title file
+    read -r x y _ _ < <("$XWIN" geometry "$WIN")
+    xdotool mousemove $((x + 200)) $((y + 150))
+    xdotool key --delay 150 $1
+    local dialog
+    dialog=$("$XWIN" wait "$2" 10) || fail "no dialog '$2'"
+    sleep 0.5
+    import -window "$dialog" "$root/docs/$3"
+    xdotool key Escape
+    sleep 0.3
+}
+shoot_dialog "alt+h p" '手机二维码访问本软件网站Visite with 2-Dims Code' phone-dialog.png
+shoot_dialog "alt+h a" '关于本软件About' about-box.png
+close_app
+rm -rf "$work"
+ls -l "$root"/docs/*.png
