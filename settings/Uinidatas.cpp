@@ -1,0 +1,220 @@
+#include "Uinidatas.h"
+
+#include "errors.h"
+#include "exepath.h"
+#include "inifile.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <cerrno>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::string_view kSection = "Setting";
+constexpr std::string_view kKey = "bChinese";
+// The per-user folder, under the user's configuration folder.
+constexpr std::string_view kUserFolder = "belvano";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void WriteToStderr(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+std::atomic<TIniDatas::SaveFailureReporter> g_reporter{&WriteToStderr};
+
+void ReportSaveFailure(const std::string& message) noexcept {
+    try {
+        g_reporter.load()(message);
+    } catch (...) {
+        // A reporter that throws has nowhere left to report to.
+    }
+}
+
+#if !defined(_WIN32)
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates the missing folders above path, private to the user. Failures are
+// left to the write that follows, which reports them.
+void MakeParentFolders(const std::string& path) {
+    const size_t last = path.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return;
+    for (size_t pos = path.find('/', 1); pos != std::string::npos && pos <= last;
+         pos = path.find('/', pos + 1)) {
+        const std::string folder = path.substr(0, pos);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+#endif
+
+} // namespace
+
+int IniStrToIntDef(std::string_view text, int def) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    if (text.empty())
+        return def;
+
+    size_t prefix = 0;
+    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X')
+        prefix = 1;
+    else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        prefix = 2;
+    if (prefix > 0) {
+        const std::string_view digits = text.substr(prefix);
+        if (digits.empty())
+            return def;
+        std::uint64_t value = 0;
+        for (const char c : digits) {
+            const int d = HexDigit(c);
+            if (d < 0)
+                return def;
+            value = value * 16 + static_cast<unsigned>(d);
+            if (value > 0xFFFFFFFFu)
+                return def;
+        }
+        return static_cast<int>(static_cast<std::uint32_t>(value));
+    }
+
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return def;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return def;
+        value = value * 10 + (c - '0');
+        if (value > limit)
+            return def;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+std::string UserIniPath(const IniPlacementFacts& facts) {
+    std::string base;
+    // Relative XDG paths are invalid and must be ignored.
+    if (facts.xdgConfigHome && facts.xdgConfigHome->starts_with('/'))
+        base = *facts.xdgConfigHome;
+    else if (facts.home && !facts.home->empty())
+        base = *facts.home + "/.config";
+    else
+        return {};
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+    const std::string name = beside.substr(beside.rfind('/') + 1);
+    return base + "/" + std::string(kUserFolder) + "/" + name;
+}
+
+IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
+    if (facts.exePath.empty())
+        return {};
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+    if (facts.exeDirWritable)
+        return {beside, beside};
+    const std::string user = UserIniPath(facts);
+    if (user.empty())
+        return {beside, beside};
+    return {facts.userFileExists ? user : beside, user};
+}
+
+TIniDatas::TIniDatas() : TIniDatas(ExecutablePath()) {}
+
+TIniDatas::TIniDatas(std::string exePath) : exePath_(std::move(exePath)) {
+    SetDefaults();
+    FileName = GetIniFileName();
+    Load();
+}
+
+TIniDatas::~TIniDatas() {
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        ReportSaveFailure(e.what());
+    } catch (...) {
+        ReportSaveFailure("Unable to write to " + FileName);
+    }
+}
+
+void TIniDatas::SetDefaults() {
+    FileName.clear();
+    bChinese = true;
+    location_ = {};
+    userStore_ = false;
+}
+
+std::string TIniDatas::GetIniFileName() {
+    IniPlacementFacts facts;
+    facts.exePath = exePath_;
+#if !defined(_WIN32)
+    // Windows redirects writes under Program Files by itself, so there the file
+    // always stays beside the executable.
+    if (!exePath_.empty()) {
+        facts.exeDirWritable = access(FolderOf(exePath_).c_str(), W_OK) == 0;
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+            facts.xdgConfigHome = xdg;
+        if (const char* home = std::getenv("HOME"))
+            facts.home = home;
+        else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+            facts.home = pw->pw_dir;
+        const std::string user = UserIniPath(facts);
+        struct stat st;
+        facts.userFileExists = !user.empty() && stat(user.c_str(), &st) == 0;
+    }
+#endif
+    location_ = ChooseIniLocation(facts);
+    userStore_ = location_.writePath != ChangeFileExt(exePath_, ".ini");
+    FileName = location_.writePath;
+    return FileName;
+}
+
+int TIniDatas::Load() {
+    // Until the per-user file exists, an installed program reads the one
+    // beside it.
+    const std::string& from = (FileName == location_.writePath && !location_.readPath.empty())
+                                  ? location_.readPath
+                                  : FileName;
+    bChinese = IniStrToIntDef(ReadIniString(from, kSection, kKey), 1) != 0;
+    return 0;
+}
+
+int TIniDatas::Save() {
+#if !defined(_WIN32)
+    if (userStore_ && FileName == location_.writePath)
+        MakeParentFolders(FileName);
+#endif
+    WriteIniString(FileName, kSection, kKey, bChinese ? "1" : "0");
+    return 0;
+}
+
+void TIniDatas::SetSaveFailureReporter(SaveFailureReporter reporter) {
+    g_reporter.store(reporter ? reporter : &WriteToStderr);
+}

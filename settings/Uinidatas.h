@@ -1,0 +1,72 @@
+#pragma once
+// The program's one setting, the interface language, and the file it lives in.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The number a stored value stands for, or def when it is none: leading
+// spaces skipped, then either "$", "x", "X", "0x" or "0X" with one or more hex
+// digits (at most FFFFFFFF, taken as a 32-bit pattern), or an optional sign
+// with decimal digits in the int32 range, and nothing after.
+int IniStrToIntDef(std::string_view text, int def);
+
+// Where the settings are read from and written to.
+struct IniLocation {
+    std::string readPath;
+    std::string writePath;
+};
+
+// What the program finds out about its surroundings to place the settings.
+struct IniPlacementFacts {
+    std::string exePath;
+    bool exeDirWritable = true;
+    std::optional<std::string> xdgConfigHome; // unset when absent
+    std::optional<std::string> home;
+    bool userFileExists = false; // the file in the per-user folder
+};
+
+// The per-user settings file for an executable, or empty when there is no
+// configuration folder to put it in: $XDG_CONFIG_HOME/belvano/<name>.ini, else
+// $HOME/.config/belvano/<name>.ini.
+std::string UserIniPath(const IniPlacementFacts& facts);
+
+// Beside the executable while its folder is writable. An installed program
+// (folder not writable) writes to the per-user file and reads it once it
+// exists, until then the file beside the executable, so an administrator's
+// file still gives the first default.
+IniLocation ChooseIniLocation(const IniPlacementFacts& facts);
+
+class TIniDatas {
+public:
+    using SaveFailureReporter = void (*)(const std::string& message);
+
+    TIniDatas();
+    // For tests: behave as if the executable were at exePath.
+    explicit TIniDatas(std::string exePath);
+    // Saves; a failure goes to the save failure reporter, never out.
+    ~TIniDatas();
+
+    TIniDatas(const TIniDatas&) = delete;
+    TIniDatas& operator=(const TIniDatas&) = delete;
+
+    void SetDefaults();
+    std::string GetIniFileName();
+    int Load();
+    // Throws AppError("Unable to write to <FileName>") when the file cannot be
+    // written.
+    int Save();
+
+    // Receives the message of a save that failed in the destructor, when
+    // nothing else can report it. nullptr restores the default, which writes
+    // the message to stderr.
+    static void SetSaveFailureReporter(SaveFailureReporter reporter);
+
+    std::string FileName;
+    bool bChinese = true;
+
+private:
+    std::string exePath_;
+    IniLocation location_;   // as placed by GetIniFileName
+    bool userStore_ = false; // FileName is in the per-user folder
+};

@@ -1,0 +1,98 @@
+#include "exepath.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__APPLE__)
+#include <climits>
+#include <cstdlib>
+#include <mach-o/dyld.h>
+#include <vector>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#endif
+
+#if defined(_WIN32)
+
+std::string ExecutablePath() {
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+        if (n == 0)
+            return {};
+        if (n < wide.size()) {
+            wide.resize(n);
+            break;
+        }
+        // Truncated: long paths can exceed MAX_PATH.
+        if (wide.size() >= 32768)
+            return {};
+        wide.resize(wide.size() * 2);
+    }
+    const int len = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    if (len <= 0)
+        return {};
+    std::string utf8(static_cast<size_t>(len), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), len,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+#elif defined(__APPLE__)
+
+std::string ExecutablePath() {
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::vector<char> buf(size + 1, '\0');
+    if (_NSGetExecutablePath(buf.data(), &size) != 0)
+        return {};
+    // The dyld path may hold "..", or a symlink the user started us through.
+    char resolved[PATH_MAX];
+    if (realpath(buf.data(), resolved))
+        return resolved;
+    return buf.data();
+}
+
+#else
+
+std::string ExecutablePath() {
+    std::vector<char> buf(256);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buf.size()) {
+            std::string path(buf.data(), static_cast<size_t>(n));
+            // Replaced on disk while running (an upgrade): the kernel marks the
+            // old inode; the settings still belong beside the new file.
+            constexpr std::string_view kDeleted = " (deleted)";
+            struct stat st;
+            if (path.ends_with(kDeleted) && lstat(path.c_str(), &st) != 0)
+                path.resize(path.size() - kDeleted.size());
+            return path;
+        }
+        if (buf.size() >= (1u << 20))
+            return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+#endif
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+#if defined(_WIN32)
+    constexpr std::string_view kStops = "\\/:.";
+#else
+    constexpr std::string_view kStops = "/.";
+#endif
+    const size_t pos = path.find_last_of(kStops);
+    std::string result;
+    if (pos != std::string_view::npos && path[pos] == '.')
+        result = path.substr(0, pos);
+    else
+        result = path;
+    result += ext;
+    return result;
+}

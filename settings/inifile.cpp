@@ -1,0 +1,564 @@
+#include "inifile.h"
+
+#include "errors.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A settings file is a few lines; anything this big is not one, and reading it
+// whole could exhaust memory.
+constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    return s.substr(i);
+}
+
+std::string_view Trim(std::string_view s) {
+    s = TrimLeft(s);
+    size_t n = s.size();
+    while (n > 0 && IsBlank(s[n - 1]))
+        --n;
+    return s.substr(0, n);
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+struct Line {
+    size_t begin = 0;   // first byte
+    size_t end = 0;     // end of the text, before "\r\n" or "\n"
+    size_t next = 0;    // first byte of the following line
+    bool ended = false; // has a line break
+};
+
+// Walks the lines of a text; every byte belongs to exactly one line.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {
+        if (text_.starts_with(kBom))
+            pos_ = kBom.size();
+    }
+
+    bool Next(Line& line) {
+        if (pos_ >= text_.size())
+            return false;
+        line.begin = pos_;
+        const size_t nl = text_.find('\n', pos_);
+        if (nl == std::string_view::npos) {
+            line.end = line.next = text_.size();
+            line.ended = false;
+        } else {
+            line.end = (nl > pos_ && text_[nl - 1] == '\r') ? nl - 1 : nl;
+            line.next = nl + 1;
+            line.ended = true;
+        }
+        pos_ = line.next;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct LineParts {
+    LineKind kind = LineKind::Other;
+    std::string_view name; // section or key name, trimmed
+    bool hasValue = false; // key line with "="
+    size_t valueBegin = 0; // trimmed value, as offsets into the text
+    size_t valueEnd = 0;
+};
+
+LineParts Classify(std::string_view text, const Line& line) {
+    LineParts parts;
+    const std::string_view whole = text.substr(line.begin, line.end - line.begin);
+    const std::string_view s = TrimLeft(whole);
+    if (s.empty() || s.front() == ';')
+        return parts;
+    if (s.front() == '[') {
+        const std::string_view inner = s.substr(1);
+        parts.kind = LineKind::Section;
+        parts.name = Trim(inner.substr(0, inner.find(']')));
+        return parts;
+    }
+    parts.kind = LineKind::Key;
+    const size_t eq = s.find('=');
+    if (eq == std::string_view::npos) {
+        parts.name = Trim(s);
+        return parts;
+    }
+    parts.name = Trim(s.substr(0, eq));
+    const std::string_view value = Trim(s.substr(eq + 1));
+    parts.hasValue = true;
+    parts.valueBegin = static_cast<size_t>(value.data() - text.data());
+    parts.valueEnd = parts.valueBegin + value.size();
+    return parts;
+}
+
+std::string_view LineEnding(std::string_view text) {
+    const size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+#if defined(_WIN32)
+        return "\r\n";
+#else
+        return "\n";
+#endif
+    }
+    return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
+}
+
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+std::string FindIniValue(std::string_view content, std::string_view section, std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
+    LineReader reader(content);
+    Line line;
+    bool inSection = false;
+    while (reader.Next(line)) {
+        const LineParts parts = Classify(content, line);
+        if (parts.kind == LineKind::Section) {
+            if (inSection)
+                return {}; // only the first section of the name counts
+            inSection = SameName(parts.name, section);
+        } else if (inSection && parts.kind == LineKind::Key && SameName(parts.name, key)) {
+            if (!parts.hasValue)
+                return {};
+            std::string_view value =
+                content.substr(parts.valueBegin, parts.valueEnd - parts.valueBegin);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return std::string(value.substr(0, kIniMaxValueLength));
+        }
+    }
+    return {};
+}
+
+std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    if (section.empty() || section.find(']') != std::string_view::npos || HasLineBreak(section))
+        throw std::invalid_argument("INI section name cannot be stored");
+    if (key.empty() || key.find('=') != std::string_view::npos || key.front() == ';' ||
+        key.front() == '[' || HasLineBreak(key))
+        throw std::invalid_argument("INI key name cannot be stored");
+    if (HasLineBreak(value))
+        throw std::invalid_argument("INI value cannot be stored");
+
+    const std::string_view eol = LineEnding(content);
+    std::string result;
+    result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
+
+    LineReader reader(content);
+    Line line;
+    bool inSection = false;
+    std::optional<Line> anchor; // line after which a missing key goes
+    while (reader.Next(line)) {
+        const LineParts parts = Classify(content, line);
+        if (parts.kind == LineKind::Section) {
+            if (inSection)
+                break;
+            if (!anchor && SameName(parts.name, section)) {
+                inSection = true;
+                anchor = line;
+            }
+        } else if (inSection && parts.kind == LineKind::Key) {
+            if (SameName(parts.name, key)) {
+                const size_t from = parts.hasValue ? parts.valueBegin : line.end;
+                const size_t to = parts.hasValue ? parts.valueEnd : line.end;
+                result.append(content.substr(0, from));
+                if (!parts.hasValue)
+                    result += '=';
+                result.append(value);
+                result.append(content.substr(to));
+                return result;
+            }
+            anchor = line;
+        }
+    }
+
+    if (anchor) {
+        result.append(content.substr(0, anchor->next));
+        if (anchor->ended) {
+            result.append(key).append("=").append(value).append(eol);
+        } else {
+            // The last line of the text had no line break: separate, and keep
+            // the text ending without one.
+            result.append(eol).append(key).append("=").append(value);
+        }
+        result.append(content.substr(anchor->next));
+        return result;
+    }
+
+    result.append(content);
+    const bool ended = content.empty() || content.back() == '\n';
+    if (!ended)
+        result.append(eol);
+    result.append("[").append(section).append("]").append(eol);
+    result.append(key).append("=").append(value);
+    if (ended)
+        result.append(eol);
+    return result;
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty())
+        return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (valid())
+            CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+enum class FileState { Read, Missing, Unusable };
+
+FileState ReadWholeFile(const std::wstring& path, std::string& out) {
+    out.clear();
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? FileState::Missing : FileState::Unusable;
+    LARGE_INTEGER size;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size) ||
+        static_cast<unsigned long long>(size.QuadPart) > kMaxFileSize)
+        return FileState::Unusable;
+    out.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (done < out.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), out.data() + done, static_cast<DWORD>(out.size() - done), &got,
+                      nullptr))
+            return FileState::Unusable;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    out.resize(done);
+    return FileState::Read;
+}
+
+} // namespace
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
+    std::string content;
+    if (ReadWholeFile(Wide(path), content) != FileState::Read)
+        return {};
+    return FindIniValue(content, section, key);
+}
+
+void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    const AppError failure("Unable to write to " + path);
+    const std::wstring target = Wide(path);
+    if (target.empty())
+        throw failure;
+    const DWORD attrs = GetFileAttributesW(target.c_str());
+    const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        throw failure;
+
+    std::string content;
+    const FileState state = ReadWholeFile(target, content);
+    if (state == FileState::Unusable || (exists && state != FileState::Read))
+        throw failure;
+    const std::string updated = SetIniValue(content, section, key, value);
+
+    const size_t slash = target.find_last_of(L"\\/:");
+    const std::wstring dir = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
+    wchar_t temp[MAX_PATH + 1];
+    if (!GetTempFileNameW(dir.c_str(), L"ini", 0, temp))
+        throw failure;
+    bool ok = false;
+    {
+        Handle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid()) {
+            DWORD written = 0;
+            ok = WriteFile(file.get(), updated.data(), static_cast<DWORD>(updated.size()), &written,
+                           nullptr) &&
+                 written == updated.size() && FlushFileBuffers(file.get());
+        }
+    }
+    // ReplaceFileW keeps the old file's attributes and security descriptor.
+    if (ok) {
+        ok = exists ? ReplaceFileW(target.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                   nullptr, nullptr)
+                    : MoveFileExW(temp, target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    if (!ok) {
+        DeleteFileW(temp);
+        throw failure;
+    }
+}
+
+#else
+
+namespace {
+
+enum class FileState { Read, Missing, Unusable };
+
+// Opens without blocking (a FIFO would otherwise wait for a writer) and reads
+// only regular files of sane size.
+FileState ReadWholeFile(const std::string& path, std::string& out, struct stat* info = nullptr) {
+    out.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? FileState::Missing : FileState::Unusable;
+    struct stat st;
+    FileState state = FileState::Unusable;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<unsigned long long>(st.st_size) <= kMaxFileSize) {
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        state = FileState::Read;
+        // The size may change under us; never read past the limit.
+        for (;;) {
+            if (done == out.size()) {
+                if (out.size() >= kMaxFileSize + 1)
+                    break;
+                out.resize(std::min(out.size() + 4096, kMaxFileSize + 1));
+            }
+            const ssize_t n = read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                state = FileState::Unusable;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        out.resize(done);
+        if (done > kMaxFileSize)
+            state = FileState::Unusable;
+        if (info)
+            *info = st;
+    }
+    close(fd);
+    if (state != FileState::Read)
+        out.clear();
+    return state;
+}
+
+// The file a path finally names, following symlinks, so that saving through a
+// link updates its target instead of replacing the link with a plain file.
+std::optional<std::string> FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(256, '\0');
+        for (;;) {
+            const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+            if (n < 0)
+                return std::nullopt;
+            if (static_cast<size_t>(n) < target.size()) {
+                target.resize(static_cast<size_t>(n));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        if (target.empty())
+            return std::nullopt;
+        if (target.front() != '/') {
+            const size_t slash = path.rfind('/');
+            target.insert(0,
+                          slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+        }
+        path = std::move(target);
+    }
+    return std::nullopt; // a loop
+}
+
+mode_t CurrentUmask() {
+    // Linux reports it without the race of setting and restoring it.
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+    ~TempFile() {
+        if (fd_ >= 0)
+            close(fd_);
+        if (!name_.empty())
+            unlink(name_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return close(fd) == 0;
+    }
+    void Keep() { name_.clear(); }
+
+private:
+    std::string name_;
+    int fd_;
+};
+
+} // namespace
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
+    std::string content;
+    if (ReadWholeFile(path, content) != FileState::Read)
+        return {};
+    return FindIniValue(content, section, key);
+}
+
+void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    const auto fail = [&path]() { return AppError("Unable to write to " + path); };
+    if (path.empty())
+        throw fail();
+    const std::optional<std::string> resolved = FollowLinks(path);
+    if (!resolved)
+        throw fail();
+    const std::string& target = *resolved;
+
+    std::string content;
+    struct stat old;
+    const FileState state = ReadWholeFile(target, content, &old);
+    if (state == FileState::Unusable)
+        throw fail();
+    const bool exists = state == FileState::Read;
+    // access() lets root through; the mode bits say whether the user meant the
+    // file to stay as it is.
+    if (exists && (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 ||
+                   (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        throw fail();
+
+    const std::string updated = SetIniValue(content, section, key, value);
+
+    const size_t slash = target.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = dir + "." + base + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        throw fail();
+    TempFile temp(pattern, fd);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+
+    if (exists) {
+        // Ownership only changes when we may (root); the mode always follows.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away: keep our own, which is fine for our file.
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0)
+            throw fail();
+    } else if (fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+        throw fail();
+    }
+
+    if (!WriteAll(fd, updated) || fsync(fd) != 0 || !temp.Close())
+        throw fail();
+    if (rename(temp.name().c_str(), target.c_str()) != 0)
+        throw fail();
+    temp.Keep();
+
+    // Make the rename itself durable; the new text is already in place, so a
+    // failure here is not worth reporting.
+    const int dirFd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+}
+
+#endif

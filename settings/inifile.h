@@ -1,0 +1,57 @@
+#pragma once
+// INI files with the lookup rules of Windows profile files, Qt-free.
+//
+// Reading:
+// - Lines end in "\n" or "\r\n". A UTF-8 byte order mark at the very start is
+//   skipped.
+// - Blanks around section names, key names and values are ignored. Blanks are
+//   spaces and tabs, the two characters Windows' profile reader trims.
+// - A line whose first non-blank byte is "[" starts a section; its name runs
+//   to the first "]" (or to the end of the line). A line starting with ";" is
+//   a comment. Any other non-empty line is a key line, "key=value"; a key
+//   line without "=" names a key with an empty value.
+// - Section and key names match case-insensitively (ASCII letters only). The
+//   first section of the name and, inside it, the first key of the name win;
+//   a later section of the same name is never searched.
+// - A value enclosed in a pair of double or single quotes loses them, then it
+//   is cut to 2047 bytes, the size of the buffer the program always used.
+// - NUL bytes are ordinary bytes of a line: they never end a line or a file,
+//   and one inside a value stays part of it.
+//
+// Writing changes the one value (or adds one line, or one section at the end)
+// and keeps every other byte, line endings and a missing final newline
+// included. The file itself is replaced atomically.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline constexpr std::size_t kIniMaxValueLength = 2047;
+
+// Value of key in section within an INI text; empty when either is absent.
+std::string FindIniValue(std::string_view content, std::string_view section, std::string_view key);
+
+// The INI text with key in section set to value. An existing value is replaced
+// in place; a missing key is added after the last key line of the section (or
+// right after its header); a missing section is appended at the end. Added
+// lines use the text's own line ending ("\r\n" or "\n", the first one found;
+// the platform's when it has none). Throws std::invalid_argument for names or
+// values that cannot be stored on one line: an empty or "]"-holding section,
+// an empty or "="-holding key, a key starting with ";" or "[", a line break.
+std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+// The value from the file at path; empty when the file, section or key is
+// missing or the file cannot be read. Never hangs on special files: anything
+// but a regular file (or a symlink to one) reads as missing, as does a file
+// too big to be a settings file.
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key);
+
+// Sets the value in the file at path, creating the file when missing. The new
+// text goes to a temporary file beside the old one, which is flushed to disk,
+// given the old file's permissions and renamed over it; a symlink is followed
+// and its target replaced. An existing file that is read-only (for root too)
+// is not replaced. Throws AppError("Unable to write to " + path) on any
+// failure, leaving the old file and no temporary file behind.
+void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value);
