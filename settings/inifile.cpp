@@ -80,7 +80,10 @@ public:
         line.begin = pos_;
         const size_t nl = text_.find('\n', pos_);
         if (nl == std::string_view::npos) {
-            line.end = line.next = text_.size();
+            // A "\r" as the very last byte is the start of a line break that
+            // an edit completes; it is not part of the line.
+            line.next = text_.size();
+            line.end = (line.next > pos_ && text_.back() == '\r') ? line.next - 1 : line.next;
             line.ended = false;
         } else {
             line.end = (nl > pos_ && text_[nl - 1] == '\r') ? nl - 1 : nl;
@@ -142,6 +145,12 @@ std::string_view LineEnding(std::string_view text) {
 #endif
     }
     return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
+}
+
+// The bytes that end an unterminated last line: a dangling "\r" only lacks
+// its "\n".
+std::string_view BreakAfter(std::string_view text, std::string_view eol) {
+    return text.ends_with('\r') ? std::string_view("\n") : eol;
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -227,7 +236,7 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
         } else {
             // The last line of the text had no line break: separate, and keep
             // the text ending without one.
-            result.append(eol).append(key).append("=").append(value);
+            result.append(BreakAfter(content, eol)).append(key).append("=").append(value);
         }
         result.append(content.substr(anchor->next));
         return result;
@@ -236,7 +245,7 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     result.append(content);
     const bool ended = content.empty() || content.back() == '\n';
     if (!ended)
-        result.append(eol);
+        result.append(BreakAfter(content, eol));
     result.append("[").append(section).append("]").append(eol);
     result.append(key).append("=").append(value);
     if (ended)

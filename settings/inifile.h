@@ -2,8 +2,8 @@
 // INI files with the lookup rules of Windows profile files, Qt-free.
 //
 // Reading:
-// - Lines end in "\n" or "\r\n". A UTF-8 byte order mark at the very start is
-//   skipped.
+// - Lines end in "\n" or "\r\n" (or a "\r" as the last byte). A UTF-8 byte
+//   order mark at the very start is skipped.
 // - Blanks around section names, key names and values are ignored. Blanks are
 //   spaces and tabs, the two characters Windows' profile reader trims.
 // - A line whose first non-blank byte is "[" starts a section; its name runs

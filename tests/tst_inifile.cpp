@@ -1,0 +1,453 @@
+// INI reading and editing on texts, and saving to disk.
+
+#include "errors.h"
+#include "exepath.h"
+#include "inifile.h"
+#include "settings_testutil.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using settings_test::Bytes;
+using settings_test::Entries;
+using settings_test::ReadBytes;
+using settings_test::View;
+using settings_test::WriteBytes;
+
+namespace {
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+// The message of the AppError the save throws, or a note that it did not.
+QString SaveError(const QString& path, std::string_view value = "0") {
+    try {
+        WriteIniString(path.toStdString(), "Setting", "bChinese", value);
+    } catch (const AppError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return "<no error>";
+}
+
+} // namespace
+
+class TstIniFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void changeFileExt_data();
+    void changeFileExt();
+    void executablePath();
+    void findValue_data();
+    void findValue();
+    void setValue_data();
+    void setValue();
+    void setValueRejectsWhatCannotBeStored();
+    void setValueTouchesNothingElse();
+    void saveCreatesFile();
+    void saveReplacesAtomicallyKeepingMode();
+    void saveFollowsSymlink();
+    void saveFailures_data();
+    void saveFailures();
+    void saveFailsOnWriteError();
+    void saveRefusesFileTheUserMayNotWrite();
+    void saveFailsInUnwritableFolder();
+};
+
+void TstIniFile::changeFileExt_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension") << "/opt/tools/belvano"
+                                  << ".ini"
+                                  << "/opt/tools/belvano.ini";
+    QTest::newRow("dot in folder") << "/opt/my.tools/belvano"
+                                   << ".ini"
+                                   << "/opt/my.tools/belvano.ini";
+    QTest::newRow("last dot only") << "/opt/a.b.exe"
+                                   << ".ini"
+                                   << "/opt/a.b.ini";
+    QTest::newRow("help file") << "/opt/tools/belvano"
+                               << ".chm"
+                               << "/opt/tools/belvano.chm";
+    QTest::newRow("bare name") << "a.b.exe"
+                               << ".ini"
+                               << "a.b.ini";
+    QTest::newRow("trailing dot") << "/opt/belvano."
+                                  << ".ini"
+                                  << "/opt/belvano.ini";
+    QTest::newRow("dot file") << "/opt/.belvano"
+                              << ".ini"
+                              << "/opt/.ini";
+    QTest::newRow("utf-8 name") << "/opt/波动.计算器/程序"
+                                << ".ini"
+                                << "/opt/波动.计算器/程序.ini";
+}
+
+void TstIniFile::changeFileExt() {
+    QFETCH(QString, path);
+    QFETCH(QString, ext);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(ChangeFileExt(path.toStdString(), ext.toStdString())),
+             expected);
+}
+
+void TstIniFile::executablePath() {
+    QCOMPARE(QString::fromStdString(ExecutablePath()),
+             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+void TstIniFile::findValue_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain") << Bytes("[Setting]\nbChinese=0\n") << Bytes("0");
+    QTest::newRow("blanks around names and value")
+        << Bytes(" \t[ Setting\t]\n \tbChinese \t=\t 0 \t\n") << Bytes("0");
+    QTest::newRow("inner blanks kept")
+        << Bytes("[Setting]\nbChinese= a \t b \n") << Bytes("a \t b");
+    QTest::newRow("names ignore case") << Bytes("[sETTING]\nBCHINESE=0\n") << Bytes("0");
+    QTest::newRow("first key wins") << Bytes("[Setting]\nbChinese=0\nbchinese=1\n") << Bytes("0");
+    QTest::newRow("first key wins, even without =")
+        << Bytes("[Setting]\nbChinese\nbChinese=0\n") << Bytes("");
+    QTest::newRow("first section wins")
+        << Bytes("[Setting]\nx=1\n[setting]\nbChinese=0\n") << Bytes("");
+    QTest::newRow("key of another section")
+        << Bytes("[Other]\nbChinese=0\n[Setting]\nx=1\n") << Bytes("");
+    QTest::newRow("key before any section") << Bytes("bChinese=0\n[Setting]\n") << Bytes("");
+    QTest::newRow("missing section") << Bytes("[Settings]\nbChinese=0\n") << Bytes("");
+    QTest::newRow("key name must match whole") << Bytes("[Setting]\nbChinese2=0\n") << Bytes("");
+    QTest::newRow("comment is not a key")
+        << Bytes("[Setting]\n;bChinese=0\n ; x\nbChinese=2\n") << Bytes("2");
+    QTest::newRow("crlf") << Bytes("[Setting]\r\nbChinese=0\r\n") << Bytes("0");
+    QTest::newRow("no final newline") << Bytes("[Setting]\nbChinese=0") << Bytes("0");
+    QTest::newRow("lone CR ends the text") << Bytes("[Setting]\nbChinese=0\r") << Bytes("0");
+    QTest::newRow("empty value") << Bytes("[Setting]\nbChinese=\nx=1\n") << Bytes("");
+    QTest::newRow("value with =") << Bytes("[Setting]\nbChinese==0=\n") << Bytes("=0=");
+    QTest::newRow("double quotes dropped")
+        << Bytes("[Setting]\nbChinese= \"0 \" \n") << Bytes("0 ");
+    QTest::newRow("single quotes dropped") << Bytes("[Setting]\nbChinese='0'\n") << Bytes("0");
+    QTest::newRow("unpaired quote kept") << Bytes("[Setting]\nbChinese=\"0'\n") << Bytes("\"0'");
+    QTest::newRow("text after section header") << Bytes("[Setting] ;x\nbChinese=0\n") << Bytes("0");
+    QTest::newRow("byte order mark") << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=0\n") << Bytes("0");
+    QTest::newRow("NUL is an ordinary byte")
+        << Bytes("[Other]\0\nbChinese=1\n[Setting]\nbChinese=0\0x\n") << Bytes("0\0x");
+    QTest::newRow("NUL in a name does not match")
+        << Bytes("[Set\0ting]\nbChinese=0\n") << Bytes("");
+    QTest::newRow("empty text") << Bytes("") << Bytes("");
+
+    const QByteArray longValue(3000, '7');
+    QTest::newRow("value cut to 2047 bytes") << "[Setting]\nbChinese=" + longValue + "\n"
+                                             << QByteArray(2047, '7');
+    QTest::newRow("value of 2047 bytes whole")
+        << "[Setting]\nbChinese=" + longValue.left(2047) << QByteArray(2047, '7');
+}
+
+void TstIniFile::findValue() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(FindIniValue(View(content), "Setting", "bChinese")),
+             expected);
+}
+
+void TstIniFile::setValue_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("from nothing") << Bytes("") << Bytes("1") << Bytes("[Setting]\nbChinese=1\n");
+    QTest::newRow("replace, neighbours untouched")
+        << Bytes("; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=1\ny=2\n[Z]\n")
+        << Bytes("0")
+        << Bytes("; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=0\ny=2\n[Z]\n");
+    QTest::newRow("replace keeps blanks and case")
+        << Bytes("[setting]\n BCHINESE \t=  1  \n") << Bytes("0")
+        << Bytes("[setting]\n BCHINESE \t=  0  \n");
+    QTest::newRow("replace quoted")
+        << Bytes("[Setting]\nbChinese=\"1\"\n") << Bytes("0") << Bytes("[Setting]\nbChinese=0\n");
+    QTest::newRow("replace empty")
+        << Bytes("[Setting]\nbChinese=\n") << Bytes("0") << Bytes("[Setting]\nbChinese=0\n");
+    QTest::newRow("key without =")
+        << Bytes("[Setting]\nbChinese\n") << Bytes("0") << Bytes("[Setting]\nbChinese=0\n");
+    QTest::newRow("replace in first section only")
+        << Bytes("[Setting]\nbChinese=1\n[Setting]\nbChinese=1\n") << Bytes("0")
+        << Bytes("[Setting]\nbChinese=0\n[Setting]\nbChinese=1\n");
+    QTest::newRow("add after last key line")
+        << Bytes("[Setting]\nx=1\n\n; note\n[Other]\na=b\n") << Bytes("0")
+        << Bytes("[Setting]\nx=1\nbChinese=0\n\n; note\n[Other]\na=b\n");
+    QTest::newRow("add to empty section") << Bytes("[Setting]\n; c\n[Other]\n") << Bytes("0")
+                                          << Bytes("[Setting]\nbChinese=0\n; c\n[Other]\n");
+    QTest::newRow("add to first of two sections")
+        << Bytes("[Setting]\nx=1\n[Setting]\nbChinese=1\n") << Bytes("0")
+        << Bytes("[Setting]\nx=1\nbChinese=0\n[Setting]\nbChinese=1\n");
+    QTest::newRow("add section at end") << Bytes("[Other]\na=b\n\n") << Bytes("0")
+                                        << Bytes("[Other]\na=b\n\n[Setting]\nbChinese=0\n");
+    QTest::newRow("crlf, replace") << Bytes("[Setting]\r\nbChinese=1\r\n") << Bytes("0")
+                                   << Bytes("[Setting]\r\nbChinese=0\r\n");
+    QTest::newRow("crlf, add key") << Bytes("[Setting]\r\nx=1\r\n[O]\r\n") << Bytes("0")
+                                   << Bytes("[Setting]\r\nx=1\r\nbChinese=0\r\n[O]\r\n");
+    QTest::newRow("crlf, add section") << Bytes("[Other]\r\na=b\r\n") << Bytes("0")
+                                       << Bytes("[Other]\r\na=b\r\n[Setting]\r\nbChinese=0\r\n");
+    QTest::newRow("no final newline, replace")
+        << Bytes("[Setting]\nbChinese=1") << Bytes("0") << Bytes("[Setting]\nbChinese=0");
+    QTest::newRow("no final newline, add key")
+        << Bytes("[Setting]\nx=1") << Bytes("0") << Bytes("[Setting]\nx=1\nbChinese=0");
+    QTest::newRow("no final newline, add key, crlf")
+        << Bytes("[Setting]\r\nx=1") << Bytes("0") << Bytes("[Setting]\r\nx=1\r\nbChinese=0");
+    QTest::newRow("lone CR ends the text, add key")
+        << Bytes("[Setting]\r\nx=1\r") << Bytes("0") << Bytes("[Setting]\r\nx=1\r\nbChinese=0");
+    QTest::newRow("no final newline, header only")
+        << Bytes("[Setting]") << Bytes("0") << Bytes("[Setting]\nbChinese=0");
+    QTest::newRow("no final newline, add section")
+        << Bytes("[Other]\na=b") << Bytes("0") << Bytes("[Other]\na=b\n[Setting]\nbChinese=0");
+    QTest::newRow("byte order mark kept")
+        << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=1\n") << Bytes("0")
+        << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=0\n");
+    QTest::newRow("NUL bytes kept") << Bytes("[O]\na=\0\n[Setting]\nbChinese=1\n") << Bytes("0")
+                                    << Bytes("[O]\na=\0\n[Setting]\nbChinese=0\n");
+}
+
+void TstIniFile::setValue() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, after);
+    const std::string edited = SetIniValue(View(before), "Setting", "bChinese", View(value));
+    QCOMPARE(QByteArray::fromStdString(edited), after);
+    QCOMPARE(QByteArray::fromStdString(FindIniValue(edited, "Setting", "bChinese")), value);
+}
+
+void TstIniFile::setValueRejectsWhatCannotBeStored() {
+    struct Case {
+        std::string_view section, key, value;
+    };
+    const Case cases[] = {{"", "k", "v"},    {"a]b", "k", "v"}, {"a\nb", "k", "v"},
+                          {"S", "", "v"},    {"S", "a=b", "v"}, {"S", ";k", "v"},
+                          {"S", "[k", "v"},  {"S", "k\r", "v"}, {"S", "k", "a\nb"},
+                          {"S", "k", "a\rb"}};
+    for (const Case& c : cases) {
+        bool threw = false;
+        try {
+            SetIniValue("[S]\nk=1\n", c.section, c.key, c.value);
+        } catch (const std::invalid_argument&) {
+            threw = true;
+        }
+        QVERIFY2(
+            threw,
+            std::string(c.section).append("/").append(c.key).append("/").append(c.value).c_str());
+    }
+}
+
+// Random texts built from the pieces that matter to the parser: the edit must
+// make the value readable and leave every other key, and every byte outside
+// the one changed span, as it was.
+void TstIniFile::setValueTouchesNothingElse() {
+    static const char* const pieces[] = {
+        "[Setting]", "[setting ]", "[Other]", "[",  "]", "bChinese", "BCHINESE", "other", "=",
+        "0",         "1",          " ",       "\t", ";", "\"",       "\r\n",     "\n",    "\r"};
+    QRandomGenerator random(20230611);
+    for (int round = 0; round < 5000; ++round) {
+        std::string before;
+        const int count = random.bounded(0, 24);
+        for (int i = 0; i < count; ++i) {
+            const int piece = random.bounded(int(std::size(pieces)) + 1);
+            if (piece == int(std::size(pieces)))
+                before += '\0';
+            else
+                before += pieces[piece];
+        }
+        const std::string value = random.bounded(2) ? "0" : "yes";
+        const std::string after = SetIniValue(before, "Setting", "bChinese", value);
+        const QByteArray shown = QByteArray::fromStdString(before).toPercentEncoding();
+
+        QVERIFY2(FindIniValue(after, "Setting", "bChinese") == value, shown.constData());
+        for (const char* key : {"other", "bchinese"}) {
+            for (const char* section : {"Other", "Setting"}) {
+                if (std::string_view(key) == "bchinese" && std::string_view(section) == "Setting")
+                    continue;
+                QVERIFY2(FindIniValue(after, section, key) == FindIniValue(before, section, key),
+                         shown.constData());
+            }
+        }
+        // Outside one span no longer than the old value (quotes included),
+        // the old bytes are all still there.
+        size_t prefix = 0;
+        while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+            ++prefix;
+        size_t suffix = 0;
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+               before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+            ++suffix;
+        const size_t removed = before.size() - prefix - suffix;
+        QVERIFY2(removed <= FindIniValue(before, "Setting", "bChinese").size() + 2,
+                 shown.constData());
+    }
+}
+
+void TstIniFile::saveCreatesFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    WriteIniString(path.toStdString(), "Setting", "bChinese", "1");
+    QCOMPARE(ReadBytes(path), Bytes("[Setting]\nbChinese=1\n"));
+    const mode_t mask = umask(022);
+    umask(mask);
+    QCOMPARE(ModeOf(path), mode_t(0666 & ~mask));
+    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+}
+
+void TstIniFile::saveReplacesAtomicallyKeepingMode() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    QVERIFY(WriteBytes(path, Bytes("; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=1\r\n")));
+    QVERIFY(chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    struct stat before {};
+    QVERIFY(stat(QFile::encodeName(path).constData(), &before) == 0);
+
+    WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
+
+    QCOMPARE(ReadBytes(path), Bytes("; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n"));
+    QCOMPARE(ModeOf(path), mode_t(0640));
+    struct stat after {};
+    QVERIFY(stat(QFile::encodeName(path).constData(), &after) == 0);
+    QVERIFY2(after.st_ino != before.st_ino, "the file must be replaced, not rewritten in place");
+    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+}
+
+void TstIniFile::saveFollowsSymlink() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/settings.ini");
+    const QString link = dir.filePath("belvano.ini");
+    QVERIFY(WriteBytes(target, Bytes("[Setting]\nbChinese=1\n")));
+    QVERIFY(chmod(QFile::encodeName(target).constData(), 0604) == 0);
+    QVERIFY(QFile::link("real/settings.ini", link)); // relative, as users make them
+
+    WriteIniString(link.toStdString(), "Setting", "bChinese", "0");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadBytes(target), Bytes("[Setting]\nbChinese=0\n"));
+    QCOMPARE(ModeOf(target), mode_t(0604));
+    QCOMPARE(Entries(dir.filePath("real")), QStringList{"settings.ini"});
+
+    // A link to a file not yet there creates the file.
+    const QString dangling = dir.filePath("dangling.ini");
+    QVERIFY(QFile::link("real/new.ini", dangling));
+    WriteIniString(dangling.toStdString(), "Setting", "bChinese", "1");
+    QVERIFY(QFileInfo(dangling).isSymLink());
+    QCOMPARE(ReadBytes(dir.filePath("real/new.ini")), Bytes("[Setting]\nbChinese=1\n"));
+}
+
+void TstIniFile::saveFailures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder at the path") << "folder";
+    QTest::newRow("folder missing") << "no folder";
+    QTest::newRow("read-only file") << "read-only";
+    QTest::newRow("fifo at the path") << "fifo";
+    QTest::newRow("symlink loop") << "loop";
+}
+
+// Each failure names the path, changes nothing and leaves no temporary file.
+// The read-only file holds for root too, who passes every access check.
+void TstIniFile::saveFailures() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath("belvano.ini");
+    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
+    if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("belvano.ini"));
+    } else if (kind == "no folder") {
+        path = dir.filePath("missing/belvano.ini");
+    } else if (kind == "read-only") {
+        QVERIFY(WriteBytes(path, original));
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    } else if (kind == "fifo") {
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (kind == "loop") {
+        QVERIFY(QFile::link("belvano.ini", path));
+    }
+    const QStringList entries = Entries(dir.path());
+
+    QCOMPARE(SaveError(path), "Unable to write to " + path);
+    QCOMPARE(Entries(dir.path()), entries);
+    if (kind == "read-only") {
+        QCOMPARE(ReadBytes(path), original);
+        QCOMPARE(ModeOf(path), mode_t(0444));
+    }
+}
+
+// A write that fails half way (here the file size limit, as a full disk
+// would) leaves the old file whole.
+void TstIniFile::saveFailsOnWriteError() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    const QByteArray original = "[Setting]\nbChinese=1\n" + QByteArray(200, ';') + "\n";
+    QVERIFY(WriteBytes(path, original));
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const QString error = SaveError(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(error, "Unable to write to " + path);
+    QCOMPARE(ReadBytes(path), original);
+    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+}
+
+// Owner without write permission in a writable folder: only the permission
+// check, not the rename, can stop this save.
+void TstIniFile::saveRefusesFileTheUserMayNotWrite() {
+    SETTINGS_RUN_AS_UNPRIVILEGED_USER();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
+    QVERIFY(WriteBytes(path, original));
+    QVERIFY(chmod(QFile::encodeName(path).constData(), 0464) == 0); // group may, owner not
+
+    QCOMPARE(SaveError(path), "Unable to write to " + path);
+    QCOMPARE(ReadBytes(path), original);
+    QCOMPARE(ModeOf(path), mode_t(0464));
+    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+}
+
+void TstIniFile::saveFailsInUnwritableFolder() {
+    SETTINGS_RUN_AS_UNPRIVILEGED_USER();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString existing = dir.filePath("belvano.ini");
+    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
+    QVERIFY(WriteBytes(existing, original));
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QVERIFY(chmod(folder.constData(), 0555) == 0);
+
+    const QString existingError = SaveError(existing);
+    const QString missing = dir.filePath("other.ini");
+    const QString missingError = SaveError(missing);
+    const QStringList entries = Entries(dir.path());
+    QVERIFY(chmod(folder.constData(), 0700) == 0);
+
+    QCOMPARE(existingError, "Unable to write to " + existing);
+    QCOMPARE(missingError, "Unable to write to " + missing);
+    QCOMPARE(ReadBytes(existing), original);
+    QCOMPARE(entries, QStringList{"belvano.ini"});
+}
+
+QTEST_GUILESS_MAIN(TstIniFile)
+#include "tst_inifile.moc"
