@@ -30,6 +30,10 @@ private slots:
         for (const char* scheme : {"file", "http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder_, "open");
     }
+    void cleanupTestCase() {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
     void init() { recorder_.opened.clear(); }
 
     void content_data() {

@@ -35,11 +35,18 @@ QPushButton* ButtonOf(TFrmMain& w, int button) {
     }
 }
 
-// Replaces a field's text by typing it, as a user would.
+// Replaces a field's text by typing it, as a user would. What a keyboard
+// cannot type into a line edit (Chinese, a tab) arrives as an input method or
+// a paste would deliver it.
 void Type(QLineEdit* edit, const QString& text) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            QTest::keyClick(edit, c.toLatin1());
+        else
+            edit->insert(QString(c));
+    }
     QCOMPARE(edit->text(), text);
 }
 
