@@ -119,16 +119,19 @@ int IniStrToIntDef(std::string_view text, int def) {
 }
 
 std::string UserIniPath(const IniPlacementFacts& facts) {
+    const auto withoutTrailingSlashes = [](std::string path) {
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
     std::string base;
     // Relative XDG paths are invalid and must be ignored.
     if (facts.xdgConfigHome && facts.xdgConfigHome->starts_with('/'))
-        base = *facts.xdgConfigHome;
+        base = withoutTrailingSlashes(*facts.xdgConfigHome);
     else if (facts.home && !facts.home->empty())
-        base = *facts.home + "/.config";
+        base = withoutTrailingSlashes(*facts.home) + "/.config";
     else
         return {};
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
     const std::string name = beside.substr(beside.rfind('/') + 1);
     return base + "/" + std::string(kUserFolder) + "/" + name;

@@ -5,3 +5,8 @@ belvano_add_qtest(tst_inifile
     LIBS belvano_settings
     LABELS settings
     TIMEOUT 120)
+belvano_add_qtest(tst_inidatas
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inidatas.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_testutil.h
+    LIBS belvano_settings
+    LABELS settings
+    TIMEOUT 180)
