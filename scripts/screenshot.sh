@@ -24,6 +24,8 @@ import -window "$WIN" "$root/docs/main-window.png"
 shoot_dialog() { # keys title file
     read -r x y _ _ < <("$XWIN" geometry "$WIN")
     xdotool mousemove $((x + 200)) $((y + 150))
+    xdotool windowfocus "$WIN" || true
+    sleep 0.2
     xdotool key --delay 150 $1
     local dialog
     dialog=$("$XWIN" wait "$2" 10) || fail "no dialog '$2'"
