@@ -1,0 +1,51 @@
+#include "UVisitePhone.h"
+
+#include "ErrorBox.h"
+#include "centre.h"
+#include "product.h"
+#include "qrimage.h"
+#include "uifont.h"
+
+#include <QByteArray>
+#include <QPixmap>
+#include <QShowEvent>
+
+namespace {
+
+constexpr int kClientWidth = 211;
+constexpr int kClientHeight = 247;
+constexpr int kCodeSize = 210;
+
+// Up to this many bytes always fit a QR code at level M, and even the largest
+// symbol (177 modules) fits the picture at one pixel a module.
+constexpr int kMaxAddressBytes = 2331;
+static_assert(sizeof(product::kWebUrl) > 1, "the product web address is empty");
+static_assert(sizeof(product::kWebUrl) - 1 <= kMaxAddressBytes,
+              "the product web address is too long for a QR code");
+
+} // namespace
+
+TFrmVisitePhone::TFrmVisitePhone(QWidget* parent) : QDialog(parent) {
+    ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setFont(UiFont(15));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    // Drawn once: the address is fixed, so every showing shows the same picture.
+    ui.Img2DimsCode->setPixmap(
+        QPixmap::fromImage(QrImage(QByteArray(product::kWebUrl), kCodeSize)));
+
+    connect(ui.BtnClose, &QPushButton::clicked, this,
+            Trapped(this, &TFrmVisitePhone::BtnCloseClick));
+}
+
+void TFrmVisitePhone::BtnCloseClick() {
+    close();
+}
+
+void TFrmVisitePhone::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(this);
+}

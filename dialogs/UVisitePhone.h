@@ -1,0 +1,20 @@
+#pragma once
+// The phone-access dialog: the product web page as a QR code to scan.
+
+#include "ui_TFRMVISITEPHONE.h"
+
+#include <QDialog>
+
+class TFrmVisitePhone : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmVisitePhone(QWidget* parent = nullptr);
+
+    Ui::TFrmVisitePhone ui;
+
+    void BtnCloseClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
