@@ -74,6 +74,7 @@ private slots:
     void format();
     void arithmetic_data();
     void arithmetic();
+    void roundedTwice();
     void currentSeparator();
     void raisedFlagsBeforeACall();
     void formatParseRoundTrip();
@@ -326,6 +327,9 @@ void TestNumtext::format_data() {
                                          << "0.000999999999999995";
     QTest::newRow("18 digits round before 15") << 1.745790119494355e207 << "."
                                                << "1.74579011949436E207";
+    // The double nearest 10^153 lies below it, yet scales up to 10^18 exactly.
+    QTest::newRow("scaled digits reach 10^18") << 1e153 << "."
+                                               << "1E153";
     QTest::newRow("smallest denormal") << 0x1p-1074 << "."
                                        << "4.94065645841247E-324";
     QTest::newRow("denormal") << 0x3p-1074 << "."
@@ -443,6 +447,16 @@ void TestNumtext::arithmetic() {
         ErrorOf([&] { value = operation == "/" ? DivideDoubles(x, y) : MultiplyDoubles(x, y); });
     VERIFY_FLAGS_CLEAR();
     QCOMPARE(error.isEmpty() ? QString::fromStdString(FormatNumber(value, '.')) : error, result);
+}
+
+void TestNumtext::roundedTwice() {
+    // Operands whose exact result rounds one way to double and the other way
+    // through extended: the operation must be carried out in extended.
+    QCOMPARE(Hex(MultiplyDoubles(0x1.478bd3c2cf912p+0, 0x1.f583bf6848244p+0)),
+             Hex(0x1.40d69b702e80ap+1));
+    QCOMPARE(Hex(DivideDoubles(0x1.3ea58d7916ac1p+0, 0x1.3aa70381f9869p+0)),
+             Hex(0x1.033fef0dac0f4p+0));
+    VERIFY_FLAGS_CLEAR();
 }
 
 void TestNumtext::currentSeparator() {

@@ -516,6 +516,16 @@ def random_cases(rng):
         e = rng.randrange(-1200, 1100)
         m = rng.getrandbits(64) | (1 << 63)
         yield "store " + ext_hex(bool(rng.getrandbits(1)), EXT.round(Fraction(m) * Fraction(2) ** e))
+    # operands whose result differs when rounded to double once instead of
+    # first to extended: they tell an extended operation from a double one
+    found = {"div": 0, "mul": 0}
+    while min(found.values()) < 8:
+        a = Fraction(rng.getrandbits(52) | 1 << 52, 1 << 52)
+        b = Fraction(rng.getrandbits(52) | 1 << 52, 1 << 52)
+        for op, exact in (("div", a / b), ("mul", a * b)):
+            if found[op] < 8 and DBL.round(EXT.round(exact)) != DBL.round(exact):
+                found[op] += 1
+                yield "%s %s %s" % (op, dbl_hex(False, a), dbl_hex(rng.random() < 0.5, b))
     for _ in range(600):
         op = rng.choice(["div", "mul"])
         a, b = random_double_bits(rng), random_double_bits(rng)
