@@ -5,7 +5,7 @@
 #include <QImage>
 
 // A size × size picture, black on white only, of text as a QR code (level M,
-// byte mode, case kept). Every module is a whole square of pixels, as large as
+// 8-bit text, case kept). Every module is a whole square of pixels, as large as
 // fits with a quiet zone of four modules around the symbol (fewer when the
 // picture is too small for four), and the symbol sits in the middle.
 // Returns a null image when text is empty, holds a NUL byte or is too long for
