@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <pwd.h>
@@ -48,6 +50,24 @@ inline QStringList Entries(const QString& dir) {
 // Runs the current test function (and data row) again in a child process as
 // the unprivileged user "nobody", whose file permissions the kernel enforces.
 // Returns whether it passed there; output receives what the child printed.
+inline int RunAsNobody(const passwd* nobody, const QString& program, const QString& function,
+                       QString* output) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", "/tmp");
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory("/");
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv", {"--reuid=" + QString::number(nobody->pw_uid),
+                            "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", "--",
+                            program, function});
+    const bool finished = child.waitForFinished(120000);
+    *output = QString::fromLocal8Bit(child.readAll());
+    if (!finished || child.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return child.exitCode();
+}
+
 inline bool RerunAsNobody(QString* output) {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) {
@@ -57,23 +77,28 @@ inline bool RerunAsNobody(QString* output) {
     QString function = QString::fromLatin1(QTest::currentTestFunction());
     if (const char* tag = QTest::currentDataTag())
         function += ':' + QString::fromLocal8Bit(tag);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", "/tmp");
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory("/");
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("setpriv", {"--reuid=" + QString::number(nobody->pw_uid),
-                            "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", "--",
-                            QCoreApplication::applicationFilePath(), function});
-    const bool finished = child.waitForFinished(120000);
-    *output = QString::fromLocal8Bit(child.readAll());
+
+    // The build folder may be closed to other users: run a copy from a folder
+    // that is not, or the original when no copy can be run.
+    const QString original = QCoreApplication::applicationFilePath();
+    QTemporaryDir copyDir(QDir(QStringLiteral("/tmp")).filePath("settings-test-XXXXXX"));
+    const QString copy = copyDir.filePath(QFileInfo(original).fileName());
+    const bool copied = copyDir.isValid() &&
+                        QFile::setPermissions(
+                            copyDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther) &&
+                        QFile::copy(original, copy) &&
+                        QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner |
+                                                        QFile::ReadOther | QFile::ExeOther);
+    int code = copied ? RunAsNobody(nobody, copy, function, output) : 127;
+    if (code == 126 || code == 127)
+        code = RunAsNobody(nobody, original, function, output);
+
     const QRegularExpression passed(
         QStringLiteral("^PASS   : \\w+::%1\\(")
             .arg(QRegularExpression::escape(QString::fromLatin1(QTest::currentTestFunction()))),
         QRegularExpression::MultilineOption);
-    return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-           passed.match(*output).hasMatch();
+    return code == 0 && passed.match(*output).hasMatch();
 }
 
 } // namespace settings_test
