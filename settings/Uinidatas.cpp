@@ -178,8 +178,8 @@ std::string TIniDatas::GetIniFileName() {
     IniPlacementFacts facts;
     facts.exePath = exePath_;
 #if !defined(_WIN32)
-    // Windows redirects writes under Program Files by itself, so there the file
-    // always stays beside the executable.
+    // Windows has its own redirection of writes under protected folders, so
+    // there the file always stays beside the executable.
     if (!exePath_.empty()) {
         facts.exeDirWritable = access(FolderOf(exePath_).c_str(), W_OK) == 0;
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
@@ -194,7 +194,7 @@ std::string TIniDatas::GetIniFileName() {
     }
 #endif
     location_ = ChooseIniLocation(facts);
-    userStore_ = location_.writePath != ChangeFileExt(exePath_, ".ini");
+    userStore_ = !exePath_.empty() && location_.writePath != ChangeFileExt(exePath_, ".ini");
     FileName = location_.writePath;
     return FileName;
 }

@@ -243,7 +243,7 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     }
 
     result.append(content);
-    const bool ended = content.empty() || content.back() == '\n';
+    const bool ended = content.empty() || content == kBom || content.back() == '\n';
     if (!ended)
         result.append(BreakAfter(content, eol));
     result.append("[").append(section).append("]").append(eol);

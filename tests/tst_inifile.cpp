@@ -212,6 +212,8 @@ void TstIniFile::setValue_data() {
     QTest::newRow("byte order mark kept")
         << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=1\n") << Bytes("0")
         << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=0\n");
+    QTest::newRow("byte order mark only")
+        << Bytes("\xEF\xBB\xBF") << Bytes("1") << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=1\n");
     QTest::newRow("NUL bytes kept") << Bytes("[O]\na=\0\n[Setting]\nbChinese=1\n") << Bytes("0")
                                     << Bytes("[O]\na=\0\n[Setting]\nbChinese=0\n");
 }
