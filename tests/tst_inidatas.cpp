@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <climits>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using settings_test::Bytes;
 using settings_test::Entries;
@@ -236,6 +239,20 @@ void TstIniDatas::saveFailure() {
     QCOMPARE(g_reported, std::vector<std::string>{expected});
     QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
     QVERIFY(QFileInfo(ini).isDir());
+
+    // Without a reporter of its own the program gets the message on stderr.
+    TIniDatas::SetSaveFailureReporter(nullptr);
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    QVERIFY(savedStderr >= 0);
+    dup2(captured.handle(), STDERR_FILENO);
+    { TIniDatas datas(dir.filePath("belvano").toStdString()); }
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    QCOMPARE(ReadBytes(captured.fileName()), QByteArray::fromStdString(expected + "\n"));
 }
 
 void TstIniDatas::hostileFiles_data() {
