@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for the given number
+# of seconds (default 60). Fails when a target finds a crash, a sanitizer report
+# or a failed check; the input that did it is left in the build folder.
+# Usage: scripts/fuzz.sh [seconds]     (BELVANO_FUZZ_BUILD overrides the build folder)
+set -euo pipefail
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BELVANO_FUZZ_BUILD:-$root/build-fuzz}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DBELVANO_BUILD_FUZZERS=ON
+cmake --build "$build"
+
+status=0
+for target in "$build"/fuzz/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    name=$(basename "$target")
+    area=${name#fuzz_}
+    # New inputs go to a corpus in the build folder; the committed seeds are only read.
+    corpus="$build/fuzz-corpus/$area"
+    artifacts="$build/fuzz-artifacts/$area"
+    mkdir -p "$corpus" "$artifacts"
+    seeds=()
+    [ -d "$root/fuzz/corpus/$area" ] && seeds=("$root/fuzz/corpus/$area")
+    echo "== $name for ${seconds}s"
+    if ! "$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"; then
+        echo "$name found a failure; inputs in $artifacts" >&2
+        status=1
+    fi
+done
+exit $status
