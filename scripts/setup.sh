@@ -8,8 +8,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev
     fonts-arphic-uming
     # tests: decoder, X server and tools, benchmark, fuzzing
-    libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
+    libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
     clang libclang-rt-14-dev util-linux
+    # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

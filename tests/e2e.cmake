@@ -12,3 +12,5 @@ function(belvano_add_e2e name script)
 endfunction()
 
 belvano_add_e2e(e2e_close_box close_box.sh)
+belvano_add_e2e(e2e_language_choice language_choice.sh)
+belvano_add_e2e(e2e_save_failure save_failure.sh)

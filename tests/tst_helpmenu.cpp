@@ -39,12 +39,18 @@ private slots:
     void content_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("helpKind"); // file, none or folder
-        QTest::newRow("present") << "plain" << "file";
-        QTest::newRow("absent") << "plain" << "none";
-        QTest::newRow("folder in its place") << "plain" << "folder";
-        QTest::newRow("shell metacharacters, present") << "a b;$(touch pwned)&`touch x` 'q'" << "file";
-        QTest::newRow("shell metacharacters, absent") << "a b;$(touch pwned)|c" << "none";
-        QTest::newRow("Chinese folder") << "波动 计算" << "file";
+        QTest::newRow("present") << "plain"
+                                 << "file";
+        QTest::newRow("absent") << "plain"
+                                << "none";
+        QTest::newRow("folder in its place") << "plain"
+                                             << "folder";
+        QTest::newRow("shell metacharacters, present") << "a b;$(touch pwned)&`touch x` 'q'"
+                                                       << "file";
+        QTest::newRow("shell metacharacters, absent") << "a b;$(touch pwned)|c"
+                                                      << "none";
+        QTest::newRow("Chinese folder") << "波动 计算"
+                                        << "file";
     }
     void content() {
         QFETCH(QString, folder);
@@ -86,7 +92,8 @@ private slots:
     void renamedProgramLooksForItsOwnHelp() {
         QTemporaryDir dir;
         TFrmMain window(dir.filePath(QStringLiteral("wellen.tool")).toStdString());
-        QCOMPARE(QString::fromStdString(window.HelpFileName()), dir.filePath(QStringLiteral("wellen.chm")));
+        QCOMPARE(QString::fromStdString(window.HelpFileName()),
+                 dir.filePath(QStringLiteral("wellen.chm")));
     }
 
     void web() {

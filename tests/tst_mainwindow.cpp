@@ -1,11 +1,13 @@
 // The main window driven through its real controls on the offscreen platform.
 
 #include "ErrorBox.h"
+#include "UAboutBox.h"
 #include "UMain.h"
+#include "UVisitePhone.h"
+#include "boxreader.h"
 #include "errors.h"
 #include "localesep.h"
 #include "numtext.h"
-#include "boxreader.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -69,7 +71,8 @@ class TestMainWindow : public QObject {
 private slots:
     void init() {
         SetDecimalSeparator('.');
-        window_ = std::make_unique<TFrmMain>(dir_.filePath(QStringLiteral("belvano")).toStdString());
+        window_ =
+            std::make_unique<TFrmMain>(dir_.filePath(QStringLiteral("belvano")).toStdString());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -83,7 +86,8 @@ private slots:
         QCOMPARE(w.dHz, 0.0);
         QCOMPARE(w.dV, 0.0);
         QCOMPARE(w.dBochang, 0.0);
-        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton); });
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton); });
         QVERIFY(!box.shown);
         for (QLineEdit* edit : {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang})
             QCOMPARE(edit->text(), QStringLiteral("1"));
@@ -97,16 +101,56 @@ private slots:
         QTest::addColumn<QString>("hzAfter");
         QTest::addColumn<QString>("vAfter");
         QTest::addColumn<QString>("bochangAfter");
-        QTest::newRow("frequency 340/0.5") << "7" << "340" << "0.5" << int(CalcF) << "680" << "340" << "0.5";
-        QTest::newRow("wavelength 1/3") << "3" << "1" << "9" << int(CalcWave) << "3" << "1" << "0.333333333333333";
-        QTest::newRow("wavelength 2/3") << "3" << "2" << "0" << int(CalcWave) << "3" << "2" << "0.666666666666667";
-        QTest::newRow("speed") << "1.5" << "0" << "2" << int(CalcV) << "1.5" << "3" << "2";
-        QTest::newRow("negative accepted") << "-4" << "2" << "1" << int(CalcF) << "2" << "2" << "1";
-        QTest::newRow("normalised inputs") << " 2.50 " << "1e3" << "-0" << int(CalcWave) << "2.5" << "1000" << "400";
-        QTest::newRow("negative zero shown as 0") << "-0" << "7" << "1e3" << int(CalcV) << "0" << "0" << "1000";
-        QTest::newRow("underflow gives 0") << "1e-200" << "5" << "1e-200" << int(CalcV) << "1E-200" << "0" << "1E-200";
-        QTest::newRow("large exponent") << "2" << "3E300" << "1" << int(CalcWave) << "2" << "3E300" << "1.5E300";
-        QTest::newRow("lone separator reads 0") << "." << "1" << "4" << int(CalcF) << "0.25" << "1" << "4";
+        QTest::newRow("frequency 340/0.5") << "7"
+                                           << "340"
+                                           << "0.5" << int(CalcF) << "680"
+                                           << "340"
+                                           << "0.5";
+        QTest::newRow("wavelength 1/3") << "3"
+                                        << "1"
+                                        << "9" << int(CalcWave) << "3"
+                                        << "1"
+                                        << "0.333333333333333";
+        QTest::newRow("wavelength 2/3") << "3"
+                                        << "2"
+                                        << "0" << int(CalcWave) << "3"
+                                        << "2"
+                                        << "0.666666666666667";
+        QTest::newRow("speed") << "1.5"
+                               << "0"
+                               << "2" << int(CalcV) << "1.5"
+                               << "3"
+                               << "2";
+        QTest::newRow("negative accepted") << "-4"
+                                           << "2"
+                                           << "1" << int(CalcF) << "2"
+                                           << "2"
+                                           << "1";
+        QTest::newRow("normalised inputs") << " 2.50 "
+                                           << "1e3"
+                                           << "-0" << int(CalcWave) << "2.5"
+                                           << "1000"
+                                           << "400";
+        QTest::newRow("negative zero shown as 0") << "-0"
+                                                  << "7"
+                                                  << "1e3" << int(CalcV) << "0"
+                                                  << "0"
+                                                  << "1000";
+        QTest::newRow("underflow gives 0") << "1e-200"
+                                           << "5"
+                                           << "1e-200" << int(CalcV) << "1E-200"
+                                           << "0"
+                                           << "1E-200";
+        QTest::newRow("large exponent") << "2"
+                                        << "3E300"
+                                        << "1" << int(CalcWave) << "2"
+                                        << "3E300"
+                                        << "1.5E300";
+        QTest::newRow("lone separator reads 0") << "."
+                                                << "1"
+                                                << "4" << int(CalcF) << "0.25"
+                                                << "1"
+                                                << "4";
     }
     void compute() {
         QFETCH(QString, hz);
@@ -115,7 +159,8 @@ private slots:
         QFETCH(int, button);
         TFrmMain& w = Window();
         Fill(hz, v, bochang);
-        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
         QVERIFY2(!box.shown, qPrintable(box.text));
         QTEST(w.ui.EditHz->text(), "hzAfter");
         QTEST(w.ui.EditV->text(), "vAfter");
@@ -129,22 +174,61 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("message");
         const QString bad = QStringLiteral("'%1' is not a valid floating point value.");
-        QTest::newRow("empty field being computed") << "" << "1" << "1" << int(CalcF) << bad.arg("");
-        QTest::newRow("single space") << "1" << " " << "1" << int(CalcF) << bad.arg(" ");
-        QTest::newRow("wavelength reported before speed") << "1" << "xyz" << "abc" << int(CalcV) << bad.arg("abc");
-        QTest::newRow("frequency reported before speed") << "1 2" << "\t1" << "1" << int(CalcWave) << bad.arg("1 2");
-        QTest::newRow("Chinese text") << "1" << "三百四十" << "1" << int(CalcF) << bad.arg("三百四十");
-        QTest::newRow("comma with full stop separator") << "1,5" << "1" << "1" << int(CalcF) << bad.arg("1,5");
-        QTest::newRow("hex") << "0x10" << "1" << "1" << int(CalcV) << bad.arg("0x10");
-        QTest::newRow("exponent too large") << "1e5000" << "1" << "1" << int(CalcV) << bad.arg("1e5000");
-        QTest::newRow("division by zero") << "5" << "1" << "0" << int(CalcF) << "Floating point division by zero.";
-        QTest::newRow("zero by zero") << "0" << "0" << "5" << int(CalcWave) << "Invalid floating point operation.";
-        QTest::newRow("product overflows") << "1e200" << "1" << "1e200" << int(CalcV) << "Floating point overflow.";
-        QTest::newRow("stored value overflows (F)") << "1" << "1e999" << "1" << int(CalcF) << "Floating point overflow.";
-        QTest::newRow("stored value overflows (V)") << "1" << "1e999" << "1" << int(CalcV) << "Floating point overflow.";
-        QTest::newRow("stored value overflows (Wave)") << "1" << "1e999" << "1" << int(CalcWave) << "Floating point overflow.";
-        QTest::newRow("overflow in wavelength beats bad frequency") << "bad" << "1" << "1e999" << int(CalcF) << "Floating point overflow.";
-        QTest::newRow("bad wavelength beats overflow in frequency") << "1e999" << "1" << "bad" << int(CalcF) << bad.arg("bad");
+        QTest::newRow("empty field being computed") << ""
+                                                    << "1"
+                                                    << "1" << int(CalcF) << bad.arg("");
+        QTest::newRow("single space") << "1"
+                                      << " "
+                                      << "1" << int(CalcF) << bad.arg(" ");
+        QTest::newRow("wavelength reported before speed") << "1"
+                                                          << "xyz"
+                                                          << "abc" << int(CalcV) << bad.arg("abc");
+        QTest::newRow("frequency reported before speed") << "1 2"
+                                                         << "\t1"
+                                                         << "1" << int(CalcWave) << bad.arg("1 2");
+        QTest::newRow("Chinese text") << "1"
+                                      << "三百四十"
+                                      << "1" << int(CalcF) << bad.arg("三百四十");
+        QTest::newRow("comma with full stop separator") << "1,5"
+                                                        << "1"
+                                                        << "1" << int(CalcF) << bad.arg("1,5");
+        QTest::newRow("hex") << "0x10"
+                             << "1"
+                             << "1" << int(CalcV) << bad.arg("0x10");
+        QTest::newRow("exponent too large") << "1e5000"
+                                            << "1"
+                                            << "1" << int(CalcV) << bad.arg("1e5000");
+        QTest::newRow("division by zero")
+            << "5"
+            << "1"
+            << "0" << int(CalcF) << "Floating point division by zero.";
+        QTest::newRow("zero by zero")
+            << "0"
+            << "0"
+            << "5" << int(CalcWave) << "Invalid floating point operation.";
+        QTest::newRow("product overflows") << "1e200"
+                                           << "1"
+                                           << "1e200" << int(CalcV) << "Floating point overflow.";
+        QTest::newRow("stored value overflows (F)")
+            << "1"
+            << "1e999"
+            << "1" << int(CalcF) << "Floating point overflow.";
+        QTest::newRow("stored value overflows (V)")
+            << "1"
+            << "1e999"
+            << "1" << int(CalcV) << "Floating point overflow.";
+        QTest::newRow("stored value overflows (Wave)")
+            << "1"
+            << "1e999"
+            << "1" << int(CalcWave) << "Floating point overflow.";
+        QTest::newRow("overflow in wavelength beats bad frequency")
+            << "bad"
+            << "1"
+            << "1e999" << int(CalcF) << "Floating point overflow.";
+        QTest::newRow("bad wavelength beats overflow in frequency")
+            << "1e999"
+            << "1"
+            << "bad" << int(CalcF) << bad.arg("bad");
     }
     void failure() {
         QFETCH(QString, hz);
@@ -153,7 +237,8 @@ private slots:
         QFETCH(int, button);
         TFrmMain& w = Window();
         Fill(hz, v, bochang);
-        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
         QVERIFY(box.shown);
         QTEST(box.text, "message");
         QCOMPARE(box.title, kTitle);
@@ -173,23 +258,33 @@ private slots:
     void fullStop_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Disk error" << "Disk error.";
-        QTest::newRow("digit") << "code 7" << "code 7.";
-        QTest::newRow("Chinese") << "不能写入" << "不能写入.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("space") << "trailing " << "trailing ";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("parenthesis") << "(x)" << "(x)";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("hyphen") << "a-" << "a-";
-        QTest::newRow("slash") << "a/" << "a/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Disk error"
+                                << "Disk error.";
+        QTest::newRow("digit") << "code 7"
+                               << "code 7.";
+        QTest::newRow("Chinese") << "不能写入"
+                                 << "不能写入.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("space") << "trailing "
+                               << "trailing ";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("parenthesis") << "(x)"
+                                     << "(x)";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("hyphen") << "a-"
+                                << "a-";
+        QTest::newRow("slash") << "a/"
+                               << "a/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStop() {
         QFETCH(QString, message);
-        const BoxReading box = RunAndReadBox([&] {
-            QVERIFY(!RunTrapped([&] { throw AppError(message.toStdString()); }));
-        });
+        const BoxReading box = RunAndReadBox(
+            [&] { QVERIFY(!RunTrapped([&] { throw AppError(message.toStdString()); })); });
         QVERIFY(box.shown);
         QTEST(box.text, "shown");
         QCOMPARE(box.title, kTitle);
@@ -259,12 +354,13 @@ private slots:
 
         // Centred on the screen when first shown.
         const QPoint offset = w.frameGeometry().center() - w.screen()->availableGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void tabOrder() {
         TFrmMain& w = Window();
-        const QList<QWidget*> expected = {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang,
+        const QList<QWidget*> expected = {w.ui.EditHz,   w.ui.EditV,    w.ui.EditBochang,
                                           w.ui.BtnCalcF, w.ui.BtnCalcV, w.ui.BtnCalceWave};
         QList<QWidget*> chain;
         QWidget* next = w.ui.EditHz;
@@ -291,10 +387,108 @@ private slots:
         QCOMPARE(captions(w.ui.MnuFile), (QStringList{"退出本软件&Exit"}));
         QCOMPARE(captions(w.ui.MnuSet), (QStringList{"中文界面&Chinese", "英文界面&English"}));
         QCOMPARE(captions(w.ui.MnuHelp),
-                 (QStringList{"帮助主题&Content", "访问本软件网站&Web", "手机访问本软件网站&Phone", "-",
-                              "关于本软件&About"}));
+                 (QStringList{"帮助主题&Content", "访问本软件网站&Web", "手机访问本软件网站&Phone",
+                              "-", "关于本软件&About"}));
         QCOMPARE(w.N1->objectName(), QStringLiteral("N1"));
         QCOMPARE(w.ui.MnuHelp->actions().at(3), w.N1);
+    }
+
+    // Captions of every control and menu item, to show that a language choice changes none.
+    static QStringList AllCaptions(const TFrmMain& w) {
+        QStringList list{w.windowTitle(), w.ui.GroupBox1->title(), w.StatusPanel0->text(),
+                         w.StatusPanel1->text()};
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            list << label->text();
+        for (const QAbstractButton* button : w.findChildren<QAbstractButton*>())
+            list << button->text();
+        for (const QAction* action : w.findChildren<QAction*>())
+            list << action->text();
+        return list;
+    }
+
+    // Opens the Set menu with its access key, as a user would, and reads the check marks.
+    static QPair<bool, bool> SetMenuChecks(TFrmMain& w) {
+        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        if (!QTest::qWaitFor([&] { return w.ui.MnuSet->isVisible(); }))
+            return {false, false};
+        return {w.ui.MnuChinese->isChecked(), w.ui.MnuEnglish->isChecked()};
+    }
+
+    void languageChoice() {
+        QTemporaryDir dir;
+        const std::string exe = dir.filePath(QStringLiteral("belvano")).toStdString();
+        const QString ini = dir.filePath(QStringLiteral("belvano.ini"));
+        {
+            TFrmMain w(exe);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            const QStringList before = AllCaptions(w);
+            QCOMPARE(SetMenuChecks(w), qMakePair(true, false));
+            // The check marks follow the choice only when the menu opens again.
+            QTest::keyClick(w.ui.MnuSet, Qt::Key_E);
+            QVERIFY(!w.IniDatas.bChinese);
+            QTRY_VERIFY(!w.ui.MnuSet->isVisible());
+            QCOMPARE(AllCaptions(w), before);
+            QCOMPARE(SetMenuChecks(w), qMakePair(false, true));
+            QTest::keyClick(w.ui.MnuSet, Qt::Key_Escape);
+            QVERIFY(!QFile::exists(ini)); // nothing is written while running
+        }
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Setting]\nbChinese=0\n"));
+        file.close();
+        {
+            TFrmMain w(exe);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(SetMenuChecks(w), qMakePair(false, true));
+            QTest::keyClick(w.ui.MnuSet, Qt::Key_C);
+            QVERIFY(w.IniDatas.bChinese);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Setting]\nbChinese=1\n"));
+    }
+
+    // Help > Phone and Help > About, any number of times in any order: each
+    // shows its dialog modally, and the main window takes no input meanwhile.
+    void helpDialogsAreModal() {
+        TFrmMain& w = Window();
+        TFrmVisitePhone phone;
+        TAboutBox about;
+        w.SetHelpDialogs(&phone, &about);
+        const struct {
+            QAction* item;
+            QDialog* dialog;
+        } order[] = {{w.ui.MnuPhone, &phone},
+                     {w.ui.MnuAbout, &about},
+                     {w.ui.MnuAbout, &about},
+                     {w.ui.MnuPhone, &phone},
+                     {w.ui.MnuPhone, &phone}};
+        Type(w.ui.EditHz, QString());
+        const QPoint calcF = w.ui.BtnCalcF->mapTo(&w, w.ui.BtnCalcF->rect().center());
+        for (const auto& step : order) {
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                seen = QApplication::activeModalWidget() == step.dialog && step.dialog->isVisible();
+                // A click on the main window, through the window system where
+                // modality applies, must not reach its handler.
+                const BoxReading box = RunAndReadBox([&] {
+                    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, calcF);
+                    QTest::qWait(20);
+                });
+                QVERIFY(!box.shown);
+                step.dialog->close();
+            });
+            step.item->trigger();
+            QVERIFY(seen);
+            QVERIFY(!step.dialog->isVisible());
+        }
+        QCOMPARE(w.ui.EditHz->text(), QString());
+        // Once the dialogs are gone the same click gets through.
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, calcF); });
+        QCOMPARE(box.text, QStringLiteral("'' is not a valid floating point value."));
+        w.SetHelpDialogs(nullptr, nullptr);
     }
 
     void exitClosesWindow() {
@@ -324,7 +518,8 @@ private slots:
         QCOMPARE(w.ui.EditV->text(), QStringLiteral("5"));
         QCOMPARE(w.ui.EditBochang->text(), QStringLiteral("2,5"));
         Fill("2", "1", "2.5");
-        const BoxReading box = RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton); });
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton); });
         QCOMPARE(box.text, QStringLiteral("'2.5' is not a valid floating point value."));
 
         // A locale change makes the window read the user's separator again.

@@ -2,6 +2,7 @@
 //   xwin wait TITLE SECONDS   print the id of a viewable window titled TITLE
 //   xwin close ID             send it WM_DELETE_WINDOW, as a close box click does
 //   xwin geometry ID          print x y width height of its client area
+//   xwin popup SECONDS        print the id of a viewable popup (a menu)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,13 +25,35 @@ std::string TitleOf(Display* display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
     }
     return title;
+}
+
+bool IsPopup(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable && attributes.override_redirect;
+}
+
+Window FindPopup(Display* display) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = count; i > 0 && !found; --i) {
+        if (IsPopup(display, children[i - 1]))
+            found = children[i - 1];
+    }
+    if (children)
+        XFree(children);
+    return found;
 }
 
 Window Find(Display* display, Window parent, const std::string& title) {
@@ -66,6 +89,19 @@ int Wait(Display* display, const std::string& title, double seconds) {
     return 1;
 }
 
+int WaitPopup(Display* display, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Window w = FindPopup(display)) {
+            std::printf("0x%lx\n", w);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "xwin: no popup\n");
+    return 1;
+}
+
 int Close(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -94,7 +130,8 @@ int Geometry(Display* display, Window window) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: xwin wait TITLE SECONDS | close ID | geometry ID\n");
+        std::fprintf(stderr,
+                     "usage: xwin wait TITLE SECONDS | close ID | geometry ID | popup SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -108,6 +145,8 @@ int main(int argc, char** argv) {
         status = Wait(display, argv[2], std::atof(argv[3]));
     else if (command == "close")
         status = Close(display, std::strtoul(argv[2], nullptr, 0));
+    else if (command == "popup")
+        status = WaitPopup(display, std::atof(argv[2]));
     else if (command == "geometry")
         status = Geometry(display, std::strtoul(argv[2], nullptr, 0));
     XCloseDisplay(display);

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Debian package end to end: build it from the configured build, install it
+# with apt, start the installed program as an ordinary user under Xvfb, close it,
+# check its settings landed in that user's configuration folder, then remove it.
+# Needs root (it installs system-wide; CI runs on a throwaway machine).
+# Needs: BUILD_DIR (a configured and built tree), XWIN; optional BELVANO_DEB to
+# test a ready-made package instead of building one.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+[ "$(id -u)" -eq 0 ] || skip "installs a package system-wide, so it runs only as root"
+for tool in apt-get dpkg-deb cpack setpriv useradd Xvfb; do
+    command -v "$tool" >/dev/null || skip "$tool is not available"
+done
+if dpkg-query -W -f='${Status}' belvano 2>/dev/null | grep -q 'install ok installed'; then
+    skip "belvano is already installed on this system; not replacing it"
+fi
+
+app_id=org.belvano.Belvano
+user=belvano-ci
+installed=0
+created_user=0
+work=$(mktemp -d)
+export DEBIAN_FRONTEND=noninteractive
+apt_opts=(-y -q -o DPkg::Lock::Timeout=120)
+
+cleanup() {
+    local xvfb=${XVFB_PID:-}
+    stop_x
+    # userdel refuses while the user's X server is still going down.
+    [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null || true
+    if [ "$installed" -eq 1 ]; then
+        apt-get purge "${apt_opts[@]}" belvano >/dev/null 2>&1 || true
+    fi
+    if [ "$created_user" -eq 1 ]; then
+        userdel --remove "$user" 2>/dev/null || echo "warning: could not remove user $user" >&2
+        rm -rf "/tmp/runtime-$user"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The package: cpack from the configured build, staged in a folder of its own.
+# Its install prefix is /usr whatever prefix the build was configured with.
+if [ -n "${BELVANO_DEB:-}" ]; then
+    deb=$(realpath "$BELVANO_DEB")
+else
+    cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log"; fail "cpack failed"; }
+    deb=$(ls "$work"/cpack/belvano_*_"$(dpkg --print-architecture)".deb 2>/dev/null | head -n1)
+    [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no belvano_*.deb"; }
+fi
+echo "package: $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+[[ "$depends" == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (dpkg-shlibdeps not run?)"
+[[ "$depends" == *fonts-arphic-uming* ]] || fail "Depends lacks a CJK font"
+if dpkg-deb -c "$deb" | grep -q '/usr/local/'; then
+    fail "the package installs under /usr/local"
+fi
+
+cp "$deb" "$work/"
+(cd "$work" && apt-get install "${apt_opts[@]}" "./$(basename "$deb")") >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get install failed"; }
+installed=1
+
+files=(
+    /usr/bin/belvano
+    "/usr/share/applications/$app_id.desktop"
+    "/usr/share/icons/hicolor/32x32/apps/$app_id.png"
+    "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    "/usr/share/metainfo/$app_id.metainfo.xml"
+    /usr/share/doc/belvano/copyright
+)
+for f in "${files[@]}"; do
+    [ -f "$f" ] || fail "$f is not installed"
+done
+[ -x /usr/bin/belvano ] || fail "/usr/bin/belvano is not executable"
+
+# An ordinary user, who cannot write beside /usr/bin/belvano.
+if ! id "$user" >/dev/null 2>&1; then
+    useradd --create-home --shell /usr/sbin/nologin "$user"
+    created_user=1
+fi
+home=$(getent passwd "$user" | cut -d: -f6)
+[ -d "$home" ] || fail "$user has no home folder"
+rm -rf "$home/.config/belvano"
+as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
+
+# The X server runs as that user too, as on a desktop session.
+fdfile=$work/display
+"${as_user[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    3>"$fdfile" >"$work/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.05
+done
+[ -s "$fdfile" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$fdfile")"
+
+# A clean login environment: no XDG_CONFIG_HOME, so ~/.config is the store.
+cd "$home"
+start_app "${as_user[@]}" env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin \
+    DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 /usr/bin/belvano 2>"$work/app.err"
+close_app
+cd /
+[ -s "$work/app.err" ] && { echo "program's stderr:"; cat "$work/app.err"; }
+
+ini=$home/.config/belvano/belvano.ini
+[ -f "$ini" ] || fail "no settings file at $ini after exit: the per-user store was not used"
+[ "$(stat -c %U "$ini")" = "$user" ] || fail "$ini is not owned by $user"
+printf '[Setting]\nbChinese=1\n' >"$work/expected.ini"
+cmp -s "$work/expected.ini" "$ini" || fail "$ini holds: $(sed -n l "$ini" | tr '\n' ' ')"
+[ ! -e /usr/bin/belvano.ini ] || fail "settings were written beside the installed program"
+
+apt-get remove "${apt_opts[@]}" belvano >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get remove failed"; }
+installed=0
+for f in "${files[@]}"; do
+    [ ! -e "$f" ] || fail "$f is still there after removal"
+done
+if dpkg-query -W -f='${Status}' belvano 2>/dev/null | grep -q 'install ok installed'; then
+    fail "dpkg still lists belvano as installed"
+fi
+echo "deb install: ok"
