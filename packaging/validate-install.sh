@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR with prefix /usr and runs the
+# freedesktop validators over what a package would ship.
+# Usage: validate-install.sh BUILD_DIR
+set -euo pipefail
+build=$1
+app_id=org.belvano.Belvano
+
+for tool in desktop-file-validate appstreamcli; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
+
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+root=$dest/usr
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+
+desktop=$root/share/applications/$app_id.desktop
+metainfo=$root/share/metainfo/$app_id.metainfo.xml
+for f in "$root/bin/belvano" "$desktop" "$metainfo" \
+    "$root/share/icons/hicolor/32x32/apps/$app_id.png" \
+    "$root/share/icons/hicolor/scalable/apps/$app_id.svg"; do
+    [ -f "$f" ] || fail "not installed: ${f#"$dest"}"
+done
+[ "$status" -eq 0 ] || exit 1
+
+# desktop-file-validate prints hints but exits 0 for them; only errors fail it.
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
+# The tree check also resolves the launchable against the installed desktop entry.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+
+# A placeholder left unexpanded would still validate as text.
+if grep -n '@[A-Z_]*@' "$desktop" "$metainfo"; then
+    fail "unexpanded template placeholders"
+fi
+grep -qx "Icon=$app_id" "$desktop" || fail "desktop entry does not name the installed icon"
+
+exit "$status"
