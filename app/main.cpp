@@ -27,6 +27,8 @@ int main(int argc, char* argv[]) {
 
     BelvanoApplication app(argc, argv);
     RunTrapped([&] {
+        // Lets desktops match the window to its installed menu entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.belvano.Belvano"));
         ReadDecimalSeparator();
         TIniDatas::SetSaveFailureReporter(&ReportSaveFailure);
 

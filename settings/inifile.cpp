@@ -520,7 +520,7 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
     const std::string& target = *resolved;
 
     std::string content;
-    struct stat old;
+    struct stat old {};
     const FileState state = ReadWholeFile(target, content, &old);
     if (state == FileState::Unusable)
         throw fail();
