@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds Belvano with its tests and runs every
-# test headless, then a short fuzzing run.
+# test headless, then again under the address and undefined-behaviour
+# sanitizers, then a short fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
+
+# The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
+# of Qt's own libraries are listed, with reasons, in tests/sanitizers/lsan.supp.
+# The package test (label package) is left out: it packs and installs the
+# build system-wide, which the run above has done; a sanitized binary never ships.
+asan=${BELVANO_ASAN_BUILD:-$root/build-asan}
+cmake -S "$root" -B "$asan" -G Ninja -DBELVANO_BUILD_TESTS=ON -DBELVANO_SANITIZE=ON
+cmake --build "$asan"
+(cd "$asan" &&
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:print_stacktrace=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp" \
+    ctest --output-on-failure --timeout 900 -j2 -LE '^package$')
 if [ -f "$root/scripts/fuzz.sh" ]; then
     bash "$root/scripts/fuzz.sh" "${BELVANO_FUZZ_SECONDS:-60}"
 fi
