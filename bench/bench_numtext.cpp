@@ -110,6 +110,21 @@ void BM_to_chars(benchmark::State& state) {
 }
 BENCHMARK(BM_to_chars);
 
+// to_chars as the calculator would need it: the text in a std::string.
+void BM_to_chars_string(benchmark::State& state) {
+    const auto& values = MixedInputs().values;
+    char buffer[64];
+    for (auto _ : state) {
+        for (double value : values) {
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                              std::chars_format::general, 15);
+            benchmark::DoNotOptimize(std::string(buffer, result.ptr));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_to_chars_string);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "fparith.h"
 
 #include "errors.h"
+#include "fpflags.h"
 
 #include <cfenv>
 
@@ -8,12 +9,9 @@ namespace {
 
 // Arithmetic runs with every exception masked; the status flags tell what
 // happened, and are cleared before and after so no call sees another's.
-class FlagScope {
+class FlagScope : public ClearFlagsOnExit {
 public:
-    FlagScope() { std::feclearexcept(FE_ALL_EXCEPT); }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    ~FlagScope() { std::feclearexcept(FE_ALL_EXCEPT); }
+    FlagScope() { ClearFloatFlags(); }
 };
 
 void ThrowFor(int raised) {
@@ -29,7 +27,7 @@ constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // volatile keeps each operation between the flag clear and the flag test.
 double Store(Extended value) {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    ClearFloatFlags();
     volatile Extended in = value;
     volatile double out = static_cast<double>(in);
     ThrowFor(std::fetestexcept(kTrapped));

@@ -1,7 +1,9 @@
 #include "numtext.h"
 
 #include "errors.h"
+#include "fpflags.h"
 
+#include <array>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
@@ -21,18 +23,10 @@ std::atomic<char> gSeparator{'.'};
 
 constexpr std::int64_t kScaleLimit = 5120;
 
-// Conversions never leave exception flags behind for the caller to trip over.
-struct ClearFlagsOnExit {
-    ClearFlagsOnExit() = default;
-    ClearFlagsOnExit(const ClearFlagsOnExit&) = delete;
-    ClearFlagsOnExit& operator=(const ClearFlagsOnExit&) = delete;
-    ~ClearFlagsOnExit() { std::feclearexcept(FE_ALL_EXCEPT); }
-};
-
 // value × 10^n in at most three steps, each rounded to extended: by
 // 10^(m mod 32), by 10^(32 × ((m div 32) mod 16)), by 10^(512 × (m div 512)).
 // The step order and tables fix the rounding, and so the digits users see.
-Extended Scale10(Extended value, std::int64_t n) {
+[[gnu::always_inline]] inline Extended Scale10(Extended value, std::int64_t n) {
     if (n == 0)
         return value;
     const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : n;
@@ -63,6 +57,32 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The digit accumulator acc = acc × 10 + digit. While acc fits 64 bits every
+// step is exact in extended as well, so the first nineteen digits gather in
+// an integer; from then on each step rounds in extended.
+class Digits {
+public:
+    void Add(int digit) {
+        if (count_ < 19) {
+            integer_ = integer_ * 10 + static_cast<unsigned>(digit);
+            ++count_;
+            return;
+        }
+        if (count_ == 19) {
+            extended_ = static_cast<Extended>(integer_);
+            ++count_;
+        }
+        extended_ = extended_ * 10;
+        extended_ = extended_ + digit;
+    }
+    Extended Value() const { return count_ <= 19 ? static_cast<Extended>(integer_) : extended_; }
+
+private:
+    std::uint64_t integer_ = 0;
+    Extended extended_ = 0;
+    int count_ = 0;
+};
+
 [[noreturn]] void ThrowInvalid(std::string_view text) {
     std::string message;
     message.reserve(text.size() + 40);
@@ -74,13 +94,89 @@ bool IsDigit(char c) {
 
 // ⌊log10 x⌋ + 1 for a finite x > 0, exact also next to powers of ten.
 int DecimalExponent(double x) {
-    // 2^b <= x < 2^(b+1), so ⌊log10 x⌋ is k or k + 1.
-    const int b = std::ilogb(x);
-    const int k = static_cast<int>(std::floor(b * 0.30102999566398119521));
+    // 2^b <= x < 2^(b+1), so ⌊log10 x⌋ is k = ⌊b log10 2⌋ or k + 1.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const int b = biased != 0 ? biased - 1023 : std::ilogb(x);
+    // ⌊b log10 2⌋ in integers, exact for |b| <= 1650.
+    const int k = (b * 78913) >> 18;
     const PowerOfTen& next = kPow10Double[k + 1 - kPow10DoubleMin];
     const bool atLeastNext = x > next.nearest || (x == next.nearest && next.reachesPow);
     return k + 1 + (atLeastNext ? 1 : 0);
 }
+
+// Rounds 0 <= x < 2^63 to an integer, ties to even (the current rounding mode).
+std::uint64_t RoundToInteger(Extended x) {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    // fistp rounds in the current mode; a cast would switch modes twice.
+    long long result = 0;
+    __asm__("fistpll %0" : "=m"(result) : "t"(x) : "st");
+    return static_cast<std::uint64_t>(result);
+#else
+    return static_cast<std::uint64_t>(std::llrint(x));
+#endif
+}
+
+// 10^n is exact in extended up to n = 27 (5^27 < 2^64).
+constexpr int kExactPow10Max = 27;
+
+constexpr auto kPow5 = [] {
+    std::array<std::uint64_t, kExactPow10Max + 1> powers{};
+    std::uint64_t power = 1;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
+using Wide = unsigned __int128;
+
+// x / 2^k rounded to an integer, ties to even; 0 < k < 128.
+Wide ShiftRoundingToEven(Wide x, int k) {
+    const Wide quotient = x >> k;
+    const Wide remainder = x & ((Wide(1) << k) - 1);
+    const Wide half = Wide(1) << (k - 1);
+    return remainder > half || (remainder == half && (quotient & 1)) ? quotient + 1 : quotient;
+}
+
+// What Scale10 then RoundToInteger give for a double magnitude and
+// 0 <= n <= 27, computed in integers: the product rounded to a 64-bit
+// mantissa, then to an integer, both ties to even, exactly as the x87 unit
+// does. The result is below 2^60 for the scales FormatNumber asks for. It
+// touches no floating-point state, which saves clearing it afterwards.
+std::uint64_t ScaleAndRoundExactly(double magnitude, int n) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    // magnitude × 10^n = mantissa × 5^n × 2^(exponent + n), at most 116 bits.
+    Wide product = Wide(mantissa) * kPow5[static_cast<std::size_t>(n)];
+    exponent += n;
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    const int length = high != 0 ? 128 - __builtin_clzll(high)
+                                 : 64 - __builtin_clzll(static_cast<std::uint64_t>(product));
+    if (length > 64) {
+        product = ShiftRoundingToEven(product, length - 64);
+        exponent += length - 64;
+    }
+    if (exponent >= 0)
+        return static_cast<std::uint64_t>(product << exponent);
+    if (exponent <= -128)
+        return 0;
+    return static_cast<std::uint64_t>(ShiftRoundingToEven(product, -exponent));
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
 
 } // namespace
 
@@ -110,25 +206,23 @@ Extended ParseNumber(std::string_view text, char separator) {
 
     // Every digit enters the accumulator, rounded once it outgrows 64 bits;
     // an accumulator that overflows can never give a valid value.
-    Extended acc = 0;
+    Digits acc;
     bool consumed = false;
     std::int64_t exponent = 0;
     for (; i < size && IsDigit(text[i]); ++i) {
-        acc = acc * 10;
-        acc = acc + (text[i] - '0');
+        acc.Add(text[i] - '0');
         consumed = true;
     }
     if (i < size && text[i] == separator) {
         ++i;
         consumed = true;
         const std::size_t start = i;
-        for (; i < size && IsDigit(text[i]); ++i) {
-            acc = acc * 10;
-            acc = acc + (text[i] - '0');
-        }
+        for (; i < size && IsDigit(text[i]); ++i)
+            acc.Add(text[i] - '0');
         exponent = -static_cast<std::int64_t>(i - start);
     }
-    if (!consumed || std::isinf(acc))
+    const Extended value0 = acc.Value();
+    if (!consumed || std::isinf(value0))
         ThrowInvalid(text);
 
     if (i < size && (text[i] == 'E' || text[i] == 'e')) {
@@ -150,7 +244,7 @@ Extended ParseNumber(std::string_view text, char separator) {
     if (i != size)
         ThrowInvalid(text);
 
-    Extended value = exponent <= -kScaleLimit ? Extended(0) : Scale10(acc, exponent);
+    Extended value = exponent <= -kScaleLimit ? Extended(0) : Scale10(value0, exponent);
     if (std::isinf(value))
         ThrowInvalid(text);
     return negative ? -value : value;
@@ -161,7 +255,10 @@ std::string FormatNumber(double value) {
 }
 
 std::string FormatNumber(double value, char separator) {
-    ClearFlagsOnExit clearFlags;
+    // The common scales compute in integers and usually leave no flag to clear.
+    struct ClearSetFlagsOnExit {
+        ~ClearSetFlagsOnExit() { ClearSetFloatFlags(); }
+    } clearFlags;
     if (value == 0)
         return "0";
     if (std::isnan(value))
@@ -171,16 +268,33 @@ std::string FormatNumber(double value, char separator) {
 
     // Eighteen digits d1..d18 of |value| = 0.d1d2… × 10^E.
     int exponent = DecimalExponent(std::fabs(value));
-    Extended scaled = std::rint(Scale10(std::fabs(static_cast<Extended>(value)), 18 - exponent));
-    if (scaled >= 1e18L) {
-        scaled = std::rint(scaled / 10);
+    const int scale = 18 - exponent;
+    std::uint64_t integer =
+        scale >= 0 && scale <= kExactPow10Max
+            ? ScaleAndRoundExactly(std::fabs(value), scale)
+            : RoundToInteger(Scale10(std::fabs(static_cast<Extended>(value)), scale));
+    constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
+    if (integer >= kTen18) {
+        integer = RoundToInteger(static_cast<Extended>(integer) / 10);
         ++exponent;
     }
-    auto integer = static_cast<std::uint64_t>(scaled);
+    // Two independent nine-digit halves keep the division chains short.
     char digits[18];
-    for (int k = 17; k >= 0; --k) {
-        digits[k] = static_cast<char>('0' + integer % 10);
-        integer /= 10;
+    auto high = static_cast<std::uint32_t>(integer / 1000000000);
+    auto low = static_cast<std::uint32_t>(integer % 1000000000);
+    digits[8] = static_cast<char>('0' + high % 10);
+    digits[17] = static_cast<char>('0' + low % 10);
+    high /= 10;
+    low /= 10;
+    for (int k = 6; k >= 0; k -= 2) {
+        const std::uint32_t highPair = high % 100;
+        const std::uint32_t lowPair = low % 100;
+        high /= 100;
+        low /= 100;
+        digits[k] = kDigitPairs[2 * highPair];
+        digits[k + 1] = kDigitPairs[2 * highPair + 1];
+        digits[k + 9] = kDigitPairs[2 * lowPair];
+        digits[k + 10] = kDigitPairs[2 * lowPair + 1];
     }
 
     // Fifteen significant digits, half up on the sixteenth.
@@ -200,37 +314,49 @@ std::string FormatNumber(double value, char separator) {
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    std::string text;
-    text.reserve(24);
+    // At most "-" + 15 digits + separator + "E-" + 3 exponent digits, or a
+    // fixed "0." with three zeros: one buffer, one allocation at most.
+    char text[32];
+    char* out = text;
     if (value < 0)
-        text += '-';
+        *out++ = '-';
     if (exponent >= -3 && exponent <= 15) {
         if (exponent > 0) {
             for (int k = 0; k < exponent; ++k)
-                text += k < count ? digits[k] : '0';
+                *out++ = k < count ? digits[k] : '0';
             if (count > exponent) {
-                text += separator;
-                text.append(digits + exponent, count - exponent);
+                *out++ = separator;
+                for (int k = exponent; k < count; ++k)
+                    *out++ = digits[k];
             }
         } else {
-            text += '0';
-            text += separator;
-            text.append(static_cast<std::size_t>(-exponent), '0');
-            text.append(digits, count);
+            *out++ = '0';
+            *out++ = separator;
+            for (int k = exponent; k < 0; ++k)
+                *out++ = '0';
+            for (int k = 0; k < count; ++k)
+                *out++ = digits[k];
         }
     } else {
-        text += digits[0];
+        *out++ = digits[0];
         if (count > 1) {
-            text += separator;
-            text.append(digits + 1, count - 1);
+            *out++ = separator;
+            for (int k = 1; k < count; ++k)
+                *out++ = digits[k];
         }
-        text += 'E';
-        const int shown = exponent - 1;
-        if (shown < 0)
-            text += '-';
-        text += std::to_string(shown < 0 ? -shown : shown);
+        *out++ = 'E';
+        int shown = exponent - 1;
+        if (shown < 0) {
+            *out++ = '-';
+            shown = -shown;
+        }
+        if (shown >= 100)
+            *out++ = static_cast<char>('0' + shown / 100);
+        if (shown >= 10)
+            *out++ = static_cast<char>('0' + shown / 10 % 10);
+        *out++ = static_cast<char>('0' + shown % 10);
     }
-    return text;
+    return std::string(text, out);
 }
 
 ExtendedBits ToBits(Extended value) {
