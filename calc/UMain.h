@@ -51,7 +51,7 @@ public:
     void MnuAboutClick();
 
     // The help file beside the executable, worked out on every use.
-    std::string HelpFileName() const;
+    [[nodiscard]] std::string HelpFileName() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

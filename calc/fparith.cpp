@@ -29,7 +29,7 @@ constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 double Store(Extended value) {
     ClearFloatFlags();
     volatile Extended in = value;
-    volatile double out = static_cast<double>(in);
+    volatile auto out = static_cast<double>(in);
     ThrowFor(std::fetestexcept(kTrapped));
     return out;
 }

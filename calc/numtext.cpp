@@ -75,7 +75,9 @@ public:
         extended_ = extended_ * 10;
         extended_ = extended_ + digit;
     }
-    Extended Value() const { return count_ <= 19 ? static_cast<Extended>(integer_) : extended_; }
+    [[nodiscard]] Extended Value() const {
+        return count_ <= 19 ? static_cast<Extended>(integer_) : extended_;
+    }
 
 private:
     std::uint64_t integer_ = 0;
@@ -287,8 +289,8 @@ std::string FormatNumber(double value, char separator) {
     high /= 10;
     low /= 10;
     for (int k = 6; k >= 0; k -= 2) {
-        const std::uint32_t highPair = high % 100;
-        const std::uint32_t lowPair = low % 100;
+        const std::size_t highPair = high % 100;
+        const std::size_t lowPair = low % 100;
         high /= 100;
         low /= 100;
         digits[k] = kDigitPairs[2 * highPair];
@@ -356,7 +358,7 @@ std::string FormatNumber(double value, char separator) {
             *out++ = static_cast<char>('0' + shown / 10 % 10);
         *out++ = static_cast<char>('0' + shown % 10);
     }
-    return std::string(text, out);
+    return {text, out};
 }
 
 ExtendedBits ToBits(Extended value) {

@@ -487,8 +487,8 @@ public:
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    int fd() const { return fd_; }
-    const std::string& name() const { return name_; }
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
     bool Close() {
         const int fd = std::exchange(fd_, -1);
         return close(fd) == 0;
