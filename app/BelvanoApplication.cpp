@@ -8,9 +8,10 @@
 BelvanoApplication::BelvanoApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("belvano"));
     setApplicationVersion(QString::fromUtf8(product::kProductVersion));
-    QIcon icon(QStringLiteral(":/belvano.svg"));
-    icon.addFile(QStringLiteral(":/belvano.png"), QSize(32, 32));
-    setWindowIcon(icon);
+    // The 32 × 32 picture only: an SVG would make Qt load every image plugin
+    // at start-up to find a reader for it. Desktops take the scalable icon
+    // from the installed theme instead.
+    setWindowIcon(QIcon(QStringLiteral(":/belvano.png")));
 }
 
 bool BelvanoApplication::notify(QObject* receiver, QEvent* event) {

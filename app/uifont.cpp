@@ -1,37 +1,25 @@
 #include "uifont.h"
 
-#include <QFontDatabase>
 #include <QStringList>
 
-namespace {
-
-QString PickFamily() {
-    // Song faces first, in the order a Chinese desktop would offer them.
-    static const char* const kSong[] = {
-        "宋体",           "SimSun",           "NSimSun",           "AR PL UMing CN",
-        "AR PL UMing TW", "AR PL SungtiL GB", "Noto Serif CJK SC", "Source Han Serif SC",
-        "Noto Serif CJK", "FandolSong",
-    };
-    const QStringList installed = QFontDatabase::families();
-    for (const char* family : kSong) {
-        if (installed.contains(QString::fromUtf8(family), Qt::CaseInsensitive))
-            return QString::fromUtf8(family);
-    }
-    const QStringList cjk = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const QString& family : cjk) {
-        if (!QFontDatabase::isPrivateFamily(family))
-            return family;
-    }
-    return {};
-}
-
-} // namespace
-
 QFont UiFont(int pixelSize) {
-    static const QString family = PickFamily();
+    // Song faces in the order a Chinese desktop would offer them. Qt takes
+    // the first one installed and finds any other CJK face for glyphs the
+    // chosen one lacks, so no caption ever shows boxes. Naming the faces,
+    // rather than listing every installed family, keeps start-up fast.
+    static const QStringList kSongFaces = {
+        QStringLiteral("宋体"),
+        QStringLiteral("SimSun"),
+        QStringLiteral("NSimSun"),
+        QStringLiteral("AR PL SungtiL GB"),
+        QStringLiteral("AR PL UMing CN"),
+        QStringLiteral("Noto Serif CJK SC"),
+        QStringLiteral("Source Han Serif SC"),
+        QStringLiteral("FandolSong"),
+    };
     QFont font;
-    if (!family.isEmpty())
-        font.setFamilies({family});
+    font.setFamilies(kSongFaces);
+    font.setStyleHint(QFont::Serif);
     font.setPixelSize(pixelSize);
     return font;
 }

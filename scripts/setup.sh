@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev
-    fonts-arphic-uming
+    fonts-arphic-gbsn00lp
     # tests: decoder, X server and tools, benchmark, fuzzing
     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
     clang libclang-rt-14-dev util-linux
