@@ -16,11 +16,19 @@ cmake --build "$root/build"
 asan=${BELVANO_ASAN_BUILD:-$root/build-asan}
 cmake -S "$root" -B "$asan" -G Ninja -DBELVANO_BUILD_TESTS=ON -DBELVANO_SANITIZE=ON
 cmake --build "$asan"
-(cd "$asan" &&
-    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:print_stacktrace=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp" \
-    ctest --output-on-failure --timeout 900 -j2 -LE '^package$')
+(
+    cd "$asan"
+    options=detect_leaks=1:halt_on_error=1:print_stacktrace=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp"
+    ASAN_OPTIONS=$options ctest --output-on-failure --timeout 900 -j2 \
+        -LE '^package$' -E '^tst_robustness$'
+    # tst_robustness also checks that the resident size stays flat over long
+    # click sessions; ASan's quarantine of freed blocks alone grows it by
+    # hundreds of megabytes, so that test runs with the quarantine off.
+    ASAN_OPTIONS=$options:quarantine_size_mb=0:thread_local_quarantine_size_kb=0 \
+        ctest --output-on-failure --timeout 900 -R '^tst_robustness$'
+)
 if [ -f "$root/scripts/fuzz.sh" ]; then
     bash "$root/scripts/fuzz.sh" "${BELVANO_FUZZ_SECONDS:-60}"
 fi
