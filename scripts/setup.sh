@@ -10,6 +10,8 @@ packages=(
     # tests: decoder, X server and tools, benchmark, fuzzing
     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
     clang libclang-rt-14-dev util-linux
+    # lint tests
+    clang-tidy clang-format
     # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
     dpkg-dev desktop-file-utils appstream
 )
