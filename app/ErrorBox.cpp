@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 
+#include "errors.h"
 #include "product.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ void ShowCurrentError() noexcept {
     try {
         try {
             throw;
+        } catch (const AppError& error) {
+            ShowError(error.Message());
         } catch (const std::exception& error) {
             ShowError(error.what());
         } catch (...) {

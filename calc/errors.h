@@ -4,10 +4,18 @@
 #include <stdexcept>
 #include <string>
 
-// Base of every error the program reports itself.
+// Base of every error the program reports itself. The message is kept whole:
+// what() stops at a NUL, and a field's text may hold one.
 class AppError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit AppError(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+    explicit AppError(const char* message) : AppError(std::string(message)) {}
+
+    [[nodiscard]] const std::string& Message() const noexcept { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A text that is not a number: "'<text>' is not a valid floating point value".

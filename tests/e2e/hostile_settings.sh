@@ -50,13 +50,8 @@ run() {
     "$XWIN" close "$WIN"
     if [ "$expect" = box ]; then
         # The box has the main window's title; the main window may still be up for a moment.
-        local box=$WIN
-        for _ in $(seq 100); do
-            box=$("$XWIN" wait "$TITLE" 20) || fail "$name: no error box"
-            [ "$box" != "$WIN" ] && break
-            sleep 0.05
-        done
-        [ "$box" != "$WIN" ] || fail "$name: no error box"
+        local box
+        box=$("$XWIN" wait "$TITLE" 20 "$WIN") || fail "$name: no error box"
         "$XWIN" close "$box"
     fi
     wait_exit "$APP_PID" 20

@@ -13,7 +13,7 @@ APP_PID=$!
 WIN=$("$XWIN" wait "$TITLE" 20) || fail "no main window"
 "$XWIN" close "$WIN"
 # The error box carries the application title too.
-box=$("$XWIN" wait "$TITLE" 20) || fail "no error box"
+box=$("$XWIN" wait "$TITLE" 20 "$WIN") || fail "no error box"
 sleep 0.3
 kill -0 "$APP_PID" || fail "program ended without waiting for the box"
 "$XWIN" close "$box"

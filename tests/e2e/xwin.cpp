@@ -1,5 +1,7 @@
 // A stand-in for what a window manager does to a client, for end-to-end tests:
-//   xwin wait TITLE SECONDS   print the id of a viewable window titled TITLE
+//   xwin wait TITLE SECONDS [NOT_ID]
+//                             print the id of a viewable window titled TITLE
+//                             (other than NOT_ID)
 //   xwin close ID             send it WM_DELETE_WINDOW, as a close box click does
 //   xwin geometry ID          print x y width height of its client area
 //   xwin popup SECONDS        print the id of a viewable popup (a menu)
@@ -56,7 +58,7 @@ Window FindPopup(Display* display) {
     return found;
 }
 
-Window Find(Display* display, Window parent, const std::string& title) {
+Window Find(Display* display, Window parent, const std::string& title, Window skip) {
     Window root = 0, up = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -66,20 +68,21 @@ Window Find(Display* display, Window parent, const std::string& title) {
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && TitleOf(display, children[i]) == title)
+            attributes.map_state == IsViewable && children[i] != skip &&
+            TitleOf(display, children[i]) == title)
             found = children[i];
         else
-            found = Find(display, children[i], title);
+            found = Find(display, children[i], title, skip);
     }
     if (children)
         XFree(children);
     return found;
 }
 
-int Wait(Display* display, const std::string& title, double seconds) {
+int Wait(Display* display, const std::string& title, double seconds, Window skip) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Window w = Find(display, DefaultRootWindow(display), title)) {
+        if (Window w = Find(display, DefaultRootWindow(display), title, skip)) {
             std::printf("0x%lx\n", w);
             return 0;
         }
@@ -134,6 +137,9 @@ int main(int argc, char** argv) {
                      "usage: xwin wait TITLE SECONDS | close ID | geometry ID | popup SECONDS\n");
         return 2;
     }
+    // Windows come and go while we look: a window destroyed between two
+    // requests is simply not the one we want, not a reason to exit.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "xwin: cannot open display\n");
@@ -141,8 +147,9 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     int status = 2;
-    if (command == "wait" && argc == 4)
-        status = Wait(display, argv[2], std::atof(argv[3]));
+    if (command == "wait" && (argc == 4 || argc == 5))
+        status = Wait(display, argv[2], std::atof(argv[3]),
+                      argc == 5 ? std::strtoul(argv[4], nullptr, 0) : 0);
     else if (command == "close")
         status = Close(display, std::strtoul(argv[2], nullptr, 0));
     else if (command == "popup")
