@@ -12,7 +12,8 @@ cmake --build "$root/build"
 # The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
 # of Qt's own libraries are listed, with reasons, in tests/sanitizers/lsan.supp.
 # The package test (label package) is left out: it packs and installs the
-# build system-wide, which the run above has done; a sanitized binary never ships.
+# build system-wide, which the run above has done; a sanitized binary never
+# ships. The lint checks read sources only and have run above.
 asan=${BELVANO_ASAN_BUILD:-$root/build-asan}
 cmake -S "$root" -B "$asan" -G Ninja -DBELVANO_BUILD_TESTS=ON -DBELVANO_SANITIZE=ON
 cmake --build "$asan"
@@ -22,7 +23,7 @@ cmake --build "$asan"
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp"
     ASAN_OPTIONS=$options ctest --output-on-failure --timeout 900 -j2 \
-        -LE '^package$' -E '^tst_robustness$'
+        -LE '^(package|lint)$' -E '^tst_robustness$'
     # tst_robustness also checks that the resident size stays flat over long
     # click sessions; ASan's quarantine of freed blocks alone grows it by
     # hundreds of megabytes, so that test runs with the quarantine off.
