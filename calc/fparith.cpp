@@ -25,13 +25,24 @@ void ThrowFor(int raised) {
 
 constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// volatile keeps each operation between the flag clear and the flag test.
+// Rounds to double; any trapped flag set before this has already been thrown
+// for, so the test sees only what the store raised. volatile keeps each
+// operation between the flag clear and the flag test.
 double Store(Extended value) {
-    ClearFloatFlags();
     volatile Extended in = value;
     volatile auto out = static_cast<double>(in);
     ThrowFor(std::fetestexcept(kTrapped));
     return out;
+}
+
+// Applies op to the two doubles widened to extended, then stores the result.
+template <class Operation> double Compute(double a, double b, Operation op) {
+    FlagScope scope;
+    volatile Extended x = a;
+    volatile Extended y = b;
+    volatile Extended result = op(static_cast<Extended>(x), static_cast<Extended>(y));
+    ThrowFor(std::fetestexcept(kTrapped));
+    return Store(result);
 }
 
 } // namespace
@@ -42,19 +53,9 @@ double StoreDouble(Extended value) {
 }
 
 double DivideDoubles(double dividend, double divisor) {
-    FlagScope scope;
-    volatile Extended a = dividend;
-    volatile Extended b = divisor;
-    volatile Extended quotient = a / b;
-    ThrowFor(std::fetestexcept(kTrapped));
-    return Store(quotient);
+    return Compute(dividend, divisor, [](Extended x, Extended y) { return x / y; });
 }
 
 double MultiplyDoubles(double a, double b) {
-    FlagScope scope;
-    volatile Extended x = a;
-    volatile Extended y = b;
-    volatile Extended product = x * y;
-    ThrowFor(std::fetestexcept(kTrapped));
-    return Store(product);
+    return Compute(a, b, [](Extended x, Extended y) { return x * y; });
 }
