@@ -1,5 +1,6 @@
 // ParseNumber and FormatNumber against the standard library's conversions, on
 // one fixed set of field contents: short typed numbers and 15-digit results.
+// Both also in the software extended format beside the unit's.
 
 #include "numtext.h"
 
@@ -58,6 +59,34 @@ void BM_ParseNumber(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
 }
 BENCHMARK(BM_ParseNumber);
+
+// The same conversions in a chosen extended type: SoftExtended, or long
+// double where it is the format.
+template <class X> void BM_ParseNumberIn(benchmark::State& state) {
+    const auto& texts = MixedInputs().texts;
+    for (auto _ : state) {
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(ParseNumberIn<X>(text, '.'));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+BENCHMARK_TEMPLATE(BM_ParseNumberIn, SoftExtended);
+#if BELVANO_HARDWARE_EXTENDED
+BENCHMARK_TEMPLATE(BM_ParseNumberIn, long double);
+#endif
+
+template <class X> void BM_FormatNumberIn(benchmark::State& state) {
+    const auto& values = MixedInputs().values;
+    for (auto _ : state) {
+        for (double value : values)
+            benchmark::DoNotOptimize(FormatNumberIn<X>(value, '.'));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK_TEMPLATE(BM_FormatNumberIn, SoftExtended);
+#if BELVANO_HARDWARE_EXTENDED
+BENCHMARK_TEMPLATE(BM_FormatNumberIn, long double);
+#endif
 
 void BM_strtold(benchmark::State& state) {
     const auto& texts = MixedInputs().texts;

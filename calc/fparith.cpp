@@ -7,55 +7,111 @@
 
 namespace {
 
-// Arithmetic runs with every exception masked; the status flags tell what
-// happened, and are cleared before and after so no call sees another's.
-class FlagScope : public ClearFlagsOnExit {
-public:
-    FlagScope() { ClearFloatFlags(); }
-};
-
-void ThrowFor(int raised) {
-    if (raised & FE_INVALID)
+// What an operation raised, as SoftFlag bits.
+void ThrowFor(unsigned raised) {
+    if (raised & kSoftInvalid)
         throw FloatInvalidOperation();
-    if (raised & FE_DIVBYZERO)
+    if (raised & kSoftDivideByZero)
         throw FloatDivideByZero();
-    if (raised & FE_OVERFLOW)
+    if (raised & kSoftOverflow)
         throw FloatOverflow();
 }
 
-constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// Arithmetic runs with every exception masked; the status flags tell what
+// happened, and are cleared before and after so no call sees another's.
+// Each format reads its own flags.
+template <class X> struct Unit;
+
+#if BELVANO_HARDWARE_EXTENDED
+template <> struct Unit<long double> {
+    struct Scope : ClearFlagsOnExit {
+        Scope() { ClearFloatFlags(); }
+    };
+    static unsigned Raised() {
+        const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+        return ((raised & FE_INVALID) ? kSoftInvalid : 0u) |
+               ((raised & FE_DIVBYZERO) ? kSoftDivideByZero : 0u) |
+               ((raised & FE_OVERFLOW) ? kSoftOverflow : 0u);
+    }
+    // volatile keeps each operation between the flag clear and the flag test.
+    static double Store(long double value) {
+        volatile long double in = value;
+        volatile auto out = static_cast<double>(in);
+        return out;
+    }
+    template <class Operation> static long double Apply(double a, double b, Operation op) {
+        volatile long double x = a;
+        volatile long double y = b;
+        volatile long double result = op(static_cast<long double>(x), static_cast<long double>(y));
+        return result;
+    }
+};
+#endif
+
+template <> struct Unit<SoftExtended> {
+    struct Scope : ClearFlagsOnExit {
+        Scope() { ClearSoftFlags(); }
+        ~Scope() { ClearSoftFlags(); }
+    };
+    static unsigned Raised() { return SoftFlags(); }
+    static double Store(SoftExtended value) { return static_cast<double>(value); }
+    template <class Operation> static SoftExtended Apply(double a, double b, Operation op) {
+        return op(SoftExtended(a), SoftExtended(b));
+    }
+};
 
 // Rounds to double; any trapped flag set before this has already been thrown
-// for, so the test sees only what the store raised. volatile keeps each
-// operation between the flag clear and the flag test.
-double Store(Extended value) {
-    volatile Extended in = value;
-    volatile auto out = static_cast<double>(in);
-    ThrowFor(std::fetestexcept(kTrapped));
+// for, so the test sees only what the store raised.
+template <class X> double Store(X value) {
+    const double out = Unit<X>::Store(value);
+    ThrowFor(Unit<X>::Raised());
     return out;
 }
 
-// Applies op to the two doubles widened to extended, then stores the result.
-template <class Operation> double Compute(double a, double b, Operation op) {
-    FlagScope scope;
-    volatile Extended x = a;
-    volatile Extended y = b;
-    volatile Extended result = op(static_cast<Extended>(x), static_cast<Extended>(y));
-    ThrowFor(std::fetestexcept(kTrapped));
+// Applies op to the two doubles widened to X, then stores the result.
+template <class X, class Operation> double Compute(double a, double b, Operation op) {
+    // Widening an operand raises a flag for a signalling NaN; read through
+    // volatile copies, it cannot be moved before the flags are cleared.
+    volatile double first = a;
+    volatile double second = b;
+    typename Unit<X>::Scope scope;
+    const X result = Unit<X>::Apply(first, second, op);
+    ThrowFor(Unit<X>::Raised());
     return Store(result);
 }
 
 } // namespace
 
-double StoreDouble(Extended value) {
-    FlagScope scope;
+template <class X> double StoreDoubleIn(X value) {
+    typename Unit<X>::Scope scope;
     return Store(value);
 }
 
+template <class X> double DivideDoublesIn(double dividend, double divisor) {
+    return Compute<X>(dividend, divisor, [](X x, X y) { return x / y; });
+}
+
+template <class X> double MultiplyDoublesIn(double a, double b) {
+    return Compute<X>(a, b, [](X x, X y) { return x * y; });
+}
+
+double StoreDouble(Extended value) {
+    return StoreDoubleIn<Extended>(value);
+}
+
 double DivideDoubles(double dividend, double divisor) {
-    return Compute(dividend, divisor, [](Extended x, Extended y) { return x / y; });
+    return DivideDoublesIn<Extended>(dividend, divisor);
 }
 
 double MultiplyDoubles(double a, double b) {
-    return Compute(a, b, [](Extended x, Extended y) { return x * y; });
+    return MultiplyDoublesIn<Extended>(a, b);
 }
+
+template double StoreDoubleIn<SoftExtended>(SoftExtended);
+template double DivideDoublesIn<SoftExtended>(double, double);
+template double MultiplyDoublesIn<SoftExtended>(double, double);
+#if BELVANO_HARDWARE_EXTENDED
+template double StoreDoubleIn<long double>(long double);
+template double DivideDoublesIn<long double>(double, double);
+template double MultiplyDoublesIn<long double>(double, double);
+#endif

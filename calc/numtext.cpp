@@ -2,9 +2,11 @@
 
 #include "errors.h"
 #include "fpflags.h"
+#include "wide.h"
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -12,12 +14,48 @@
 
 namespace {
 
-struct PowerOfTen {
-    double nearest;  // the double nearest 10^p
-    bool reachesPow; // nearest >= 10^p exactly
+#include "pow10_tables.inc"
+
+// The scaling tables in format X.
+template <class X> struct Pow10;
+
+template <std::size_t N>
+constexpr std::array<SoftExtended, N> SoftTable(const ExtendedBits (&bits)[N]) {
+    std::array<SoftExtended, N> table{};
+    for (std::size_t i = 0; i < N; ++i)
+        table[i] = SoftExtended::FromBits(bits[i]);
+    return table;
+}
+
+template <> struct Pow10<SoftExtended> {
+    static constexpr auto kSmall = SoftTable(kPow10SmallBits);
+    static constexpr auto kMid = SoftTable(kPow10MidBits);
+    static constexpr auto kBig = SoftTable(kPow10BigBits);
 };
 
-#include "pow10_tables.inc"
+#if BELVANO_HARDWARE_EXTENDED
+template <> struct Pow10<long double> {
+    static constexpr const long double* kSmall = kPow10Small;
+    static constexpr const long double* kMid = kPow10Mid;
+    static constexpr const long double* kBig = kPow10Big;
+};
+#endif
+
+// Clears the status flags when a conversion ends: the unit's, and for the
+// software format its own as well.
+template <class X> struct ClearAllFlagsOnExit : ClearFlagsOnExit {};
+template <> struct ClearAllFlagsOnExit<SoftExtended> : ClearFlagsOnExit {
+    ~ClearAllFlagsOnExit() { ClearSoftFlags(); }
+};
+template <class X> struct ClearSetFlagsOnExit {
+    ~ClearSetFlagsOnExit() { ClearSetFloatFlags(); }
+};
+template <> struct ClearSetFlagsOnExit<SoftExtended> {
+    ~ClearSetFlagsOnExit() {
+        ClearSoftFlags();
+        ClearSetFloatFlags();
+    }
+};
 
 std::atomic<char> gSeparator{'.'};
 
@@ -26,29 +64,28 @@ constexpr std::int64_t kScaleLimit = 5120;
 // value × 10^n in at most three steps, each rounded to extended: by
 // 10^(m mod 32), by 10^(32 × ((m div 32) mod 16)), by 10^(512 × (m div 512)).
 // The step order and tables fix the rounding, and so the digits users see.
-[[gnu::always_inline]] inline Extended Scale10(Extended value, std::int64_t n) {
+template <class X> [[gnu::always_inline]] inline X Scale10(X value, std::int64_t n) {
     if (n == 0)
         return value;
     const std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : n;
     if (m >= kScaleLimit) {
-        return n < 0 ? std::copysign(Extended(0), value)
-                     : value * std::numeric_limits<Extended>::infinity();
+        return n < 0 ? CopySign(X(0), value) : value * X(std::numeric_limits<double>::infinity());
     }
-    const Extended small = kPow10Small[m % 32];
+    const X small = Pow10<X>::kSmall[m % 32];
     const std::uint64_t mid = (m / 32) % 16;
     const std::uint64_t big = m / 512;
     if (n > 0) {
         value *= small;
         if (mid != 0)
-            value *= kPow10Mid[mid];
+            value *= Pow10<X>::kMid[mid];
         if (big != 0)
-            value *= kPow10Big[big];
+            value *= Pow10<X>::kBig[big];
     } else {
         value /= small;
         if (mid != 0)
-            value /= kPow10Mid[mid];
+            value /= Pow10<X>::kMid[mid];
         if (big != 0)
-            value /= kPow10Big[big];
+            value /= Pow10<X>::kBig[big];
     }
     return value;
 }
@@ -60,7 +97,7 @@ bool IsDigit(char c) {
 // The digit accumulator acc = acc × 10 + digit. While acc fits 64 bits every
 // step is exact in extended as well, so the first nineteen digits gather in
 // an integer; from then on each step rounds in extended.
-class Digits {
+template <class X> class Digits {
 public:
     void Add(int digit) {
         if (count_ < 19) {
@@ -69,19 +106,17 @@ public:
             return;
         }
         if (count_ == 19) {
-            extended_ = static_cast<Extended>(integer_);
+            extended_ = X(integer_);
             ++count_;
         }
         extended_ = extended_ * 10;
         extended_ = extended_ + digit;
     }
-    [[nodiscard]] Extended Value() const {
-        return count_ <= 19 ? static_cast<Extended>(integer_) : extended_;
-    }
+    [[nodiscard]] X Value() const { return count_ <= 19 ? X(integer_) : extended_; }
 
 private:
     std::uint64_t integer_ = 0;
-    Extended extended_ = 0;
+    X extended_ = 0;
     int count_ = 0;
 };
 
@@ -109,7 +144,12 @@ int DecimalExponent(double x) {
 }
 
 // Rounds 0 <= x < 2^63 to an integer, ties to even (the current rounding mode).
-std::uint64_t RoundToInteger(Extended x) {
+std::uint64_t RoundToInteger(SoftExtended x) {
+    return static_cast<std::uint64_t>(RoundToInt64(x));
+}
+
+#if BELVANO_HARDWARE_EXTENDED
+std::uint64_t RoundToInteger(long double x) {
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
     // fistp rounds in the current mode; a cast would switch modes twice.
     long long result = 0;
@@ -119,6 +159,7 @@ std::uint64_t RoundToInteger(Extended x) {
     return static_cast<std::uint64_t>(std::llrint(x));
 #endif
 }
+#endif
 
 // 10^n is exact in extended up to n = 27 (5^27 < 2^64).
 constexpr int kExactPow10Max = 27;
@@ -132,8 +173,6 @@ constexpr auto kPow5 = [] {
     }
     return powers;
 }();
-
-using Wide = unsigned __int128;
 
 // x / 2^k rounded to an integer, ties to even; 0 < k < 128.
 Wide ShiftRoundingToEven(Wide x, int k) {
@@ -162,8 +201,8 @@ std::uint64_t ScaleAndRoundExactly(double magnitude, int n) {
     Wide product = Wide(mantissa) * kPow5[static_cast<std::size_t>(n)];
     exponent += n;
     const auto high = static_cast<std::uint64_t>(product >> 64);
-    const int length = high != 0 ? 128 - __builtin_clzll(high)
-                                 : 64 - __builtin_clzll(static_cast<std::uint64_t>(product));
+    const int length = high != 0 ? 128 - std::countl_zero(high)
+                                 : 64 - std::countl_zero(static_cast<std::uint64_t>(product));
     if (length > 64) {
         product = ShiftRoundingToEven(product, length - 64);
         exponent += length - 64;
@@ -190,12 +229,8 @@ void SetDecimalSeparator(char separator) noexcept {
     gSeparator.store(separator, std::memory_order_relaxed);
 }
 
-Extended ParseNumber(std::string_view text) {
-    return ParseNumber(text, DecimalSeparator());
-}
-
-Extended ParseNumber(std::string_view text, char separator) {
-    ClearFlagsOnExit clearFlags;
+template <class X> X ParseNumberIn(std::string_view text, char separator) {
+    ClearAllFlagsOnExit<X> clearFlags;
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size && text[i] == ' ')
@@ -208,7 +243,7 @@ Extended ParseNumber(std::string_view text, char separator) {
 
     // Every digit enters the accumulator, rounded once it outgrows 64 bits;
     // an accumulator that overflows can never give a valid value.
-    Digits acc;
+    Digits<X> acc;
     bool consumed = false;
     std::int64_t exponent = 0;
     for (; i < size && IsDigit(text[i]); ++i) {
@@ -223,8 +258,8 @@ Extended ParseNumber(std::string_view text, char separator) {
             acc.Add(text[i] - '0');
         exponent = -static_cast<std::int64_t>(i - start);
     }
-    const Extended value0 = acc.Value();
-    if (!consumed || std::isinf(value0))
+    const X value0 = acc.Value();
+    if (!consumed || IsInf(value0))
         ThrowInvalid(text);
 
     if (i < size && (text[i] == 'E' || text[i] == 'e')) {
@@ -246,21 +281,15 @@ Extended ParseNumber(std::string_view text, char separator) {
     if (i != size)
         ThrowInvalid(text);
 
-    Extended value = exponent <= -kScaleLimit ? Extended(0) : Scale10(value0, exponent);
-    if (std::isinf(value))
+    X value = exponent <= -kScaleLimit ? X(0) : Scale10(value0, exponent);
+    if (IsInf(value))
         ThrowInvalid(text);
     return negative ? -value : value;
 }
 
-std::string FormatNumber(double value) {
-    return FormatNumber(value, DecimalSeparator());
-}
-
-std::string FormatNumber(double value, char separator) {
+template <class X> std::string FormatNumberIn(double value, char separator) {
     // The common scales compute in integers and usually leave no flag to clear.
-    struct ClearSetFlagsOnExit {
-        ~ClearSetFlagsOnExit() { ClearSetFloatFlags(); }
-    } clearFlags;
+    ClearSetFlagsOnExit<X> clearFlags;
     if (value == 0)
         return "0";
     if (std::isnan(value))
@@ -271,13 +300,12 @@ std::string FormatNumber(double value, char separator) {
     // Eighteen digits d1..d18 of |value| = 0.d1d2… × 10^E.
     int exponent = DecimalExponent(std::fabs(value));
     const int scale = 18 - exponent;
-    std::uint64_t integer =
-        scale >= 0 && scale <= kExactPow10Max
-            ? ScaleAndRoundExactly(std::fabs(value), scale)
-            : RoundToInteger(Scale10(std::fabs(static_cast<Extended>(value)), scale));
+    std::uint64_t integer = scale >= 0 && scale <= kExactPow10Max
+                                ? ScaleAndRoundExactly(std::fabs(value), scale)
+                                : RoundToInteger(Scale10(X(std::fabs(value)), scale));
     constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
     if (integer >= kTen18) {
-        integer = RoundToInteger(static_cast<Extended>(integer) / 10);
+        integer = RoundToInteger(X(integer) / X(10));
         ++exponent;
     }
     // Two independent nine-digit halves keep the division chains short.
@@ -361,9 +389,32 @@ std::string FormatNumber(double value, char separator) {
     return {text, out};
 }
 
-ExtendedBits ToBits(Extended value) {
+Extended ParseNumber(std::string_view text) {
+    return ParseNumberIn<Extended>(text, DecimalSeparator());
+}
+
+Extended ParseNumber(std::string_view text, char separator) {
+    return ParseNumberIn<Extended>(text, separator);
+}
+
+std::string FormatNumber(double value) {
+    return FormatNumberIn<Extended>(value, DecimalSeparator());
+}
+
+std::string FormatNumber(double value, char separator) {
+    return FormatNumberIn<Extended>(value, separator);
+}
+
+template SoftExtended ParseNumberIn<SoftExtended>(std::string_view, char);
+template std::string FormatNumberIn<SoftExtended>(double, char);
+
+#if BELVANO_HARDWARE_EXTENDED
+template long double ParseNumberIn<long double>(std::string_view, char);
+template std::string FormatNumberIn<long double>(double, char);
+
+ExtendedBits ToBits(long double value) noexcept {
     // x87 layout: 64-bit mantissa, then 16 bits of sign and exponent.
-    unsigned char bytes[sizeof(Extended)] = {};
+    unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &value, sizeof value);
     ExtendedBits bits;
     std::memcpy(&bits.mantissa, bytes, 8);
@@ -371,11 +422,12 @@ ExtendedBits ToBits(Extended value) {
     return bits;
 }
 
-Extended FromBits(ExtendedBits bits) {
-    unsigned char bytes[sizeof(Extended)] = {};
+long double HardwareFromBits(ExtendedBits bits) noexcept {
+    unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &bits.mantissa, 8);
     std::memcpy(bytes + 8, &bits.signExponent, 2);
-    Extended value;
+    long double value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
 }
+#endif

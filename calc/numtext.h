@@ -25,3 +25,16 @@ Extended ParseNumber(std::string_view text, char separator);
 // otherwise. Never throws for finite input.
 std::string FormatNumber(double value);
 std::string FormatNumber(double value, char separator);
+
+// The same conversions carried out in a chosen extended type: SoftExtended,
+// or long double where it is the format. The two give the same results;
+// both are here so that they can be compared and measured side by side.
+template <class X> X ParseNumberIn(std::string_view text, char separator);
+template <class X> std::string FormatNumberIn(double value, char separator);
+
+extern template SoftExtended ParseNumberIn<SoftExtended>(std::string_view, char);
+extern template std::string FormatNumberIn<SoftExtended>(double, char);
+#if BELVANO_HARDWARE_EXTENDED
+extern template long double ParseNumberIn<long double>(std::string_view, char);
+extern template std::string FormatNumberIn<long double>(double, char);
+#endif

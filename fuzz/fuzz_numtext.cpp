@@ -1,15 +1,19 @@
 // Any text into ParseNumber: it must either fail with its one message or give
 // a value whose stored double formats to a text that reads back to itself.
+// Where long double is the extended format, the software format must also
+// give the unit's bits, failures and texts.
 
 #include "errors.h"
 #include "fparith.h"
 #include "numtext.h"
 
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +28,39 @@ void Check(bool condition) {
         __builtin_trap();
 }
 
+#if BELVANO_HARDWARE_EXTENDED
+template <class X> std::optional<ExtendedBits> Parse(std::string_view text, char separator) {
+    try {
+        return ToBits(ParseNumberIn<X>(text, separator));
+    } catch (const ConvertError&) {
+        return std::nullopt;
+    }
+}
+
+template <class X> std::optional<double> Store(X value) {
+    try {
+        return StoreDoubleIn<X>(value);
+    } catch (const FloatOverflow&) {
+        return std::nullopt;
+    }
+}
+
+void CompareWithUnit(std::string_view text, char separator) {
+    const auto unit = Parse<long double>(text, separator);
+    Check(Parse<SoftExtended>(text, separator) == unit);
+    if (!unit)
+        return;
+    const auto stored = Store(HardwareFromBits(*unit));
+    const auto softStored = Store(SoftExtended::FromBits(*unit));
+    Check(stored.has_value() == softStored.has_value());
+    if (!stored)
+        return;
+    Check(std::bit_cast<std::uint64_t>(*stored) == std::bit_cast<std::uint64_t>(*softStored));
+    Check(FormatNumberIn<long double>(*stored, separator) ==
+          FormatNumberIn<SoftExtended>(*stored, separator));
+}
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr char kSeparators[] = {'.', ',', '\'', ' '};
     const char separator = kSeparators[data[0] % sizeof kSeparators];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+#if BELVANO_HARDWARE_EXTENDED
+    CompareWithUnit(text, separator);
+#endif
 
     Extended parsed;
     try {
@@ -46,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(FlagsClear());
-    Check(std::isfinite(parsed));
+    Check(!IsInf(parsed) && !IsNaN(parsed));
 
     double value;
     try {
         value = StoreDouble(parsed);
     } catch (const FloatOverflow&) {
         Check(FlagsClear());
-        Check(std::fabs(parsed) > DBL_MAX);
+        Check(parsed > DBL_MAX || parsed < -DBL_MAX);
         return 0;
     }
     Check(FlagsClear());

@@ -27,3 +27,11 @@ if(Python3_Interpreter_FOUND)
                 --check ${CMAKE_CURRENT_LIST_DIR}/data/numtext_vectors.txt)
     set_tests_properties(numtext_vectors_current PROPERTIES LABELS numtext TIMEOUT 120)
 endif()
+
+# The software extended format against the unit's, where both exist.
+belvano_add_qtest(tst_extended_diff
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_extended_diff.cpp
+    LIBS belvano_numtext
+    LABELS numtext
+    TIMEOUT 900)
+target_include_directories(tst_extended_diff PRIVATE ${PROJECT_SOURCE_DIR}/calc)

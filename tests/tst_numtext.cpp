@@ -530,7 +530,8 @@ void TestNumtext::formatParseRoundTrip() {
         error = ErrorOf([&] { stored = StoreDouble(parsed); });
         if (!error.isEmpty()) {
             // Only the 15-digit text of the very largest doubles lies above the range.
-            QVERIFY2(std::fabs(parsed) > DBL_MAX && std::fabs(value) > 1.797693134862315e308,
+            QVERIFY2((parsed > DBL_MAX || parsed < -DBL_MAX) &&
+                         std::fabs(value) > 1.797693134862315e308,
                      qPrintable(QString::fromStdString(text) + ": " + error));
             ++aboveRange;
             continue;

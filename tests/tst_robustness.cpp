@@ -510,13 +510,13 @@ private slots:
             ++accepted;
             if (std::fetestexcept(FE_ALL_EXCEPT))
                 failures.Add(what() + QStringLiteral(": flags left raised"));
-            if (!std::isfinite(value))
+            if (IsInf(value) || IsNaN(value))
                 failures.Add(what() + QStringLiteral(": not finite"));
             double d = 0;
             try {
                 d = StoreDouble(value);
             } catch (const FloatOverflow&) {
-                if (std::fabs(value) <= DBL_MAX)
+                if (value <= DBL_MAX && value >= -DBL_MAX)
                     failures.Add(what() + QStringLiteral(": overflow inside the double range"));
                 continue;
             }
