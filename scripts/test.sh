@@ -9,15 +9,15 @@ cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
 
-# The same suite with the software extended format and the portable 128-bit
-# integer forced, as on machines whose long double is another format and
-# whose compiler has no 128-bit type. The package and lint checks do not
-# depend on the number core and have run above.
+# The whole suite again with the software extended format and the portable
+# 128-bit integer forced, as on machines whose long double is another format
+# and whose compiler has no 128-bit type (clang-tidy then reads the code
+# those machines compile).
 soft=${BELVANO_SOFT_BUILD:-$root/build-soft}
 cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON \
     -DBELVANO_SOFT_EXTENDED=ON -DBELVANO_PORTABLE_WIDE=ON
 cmake --build "$soft"
-(cd "$soft" && ctest --output-on-failure --timeout 900 -j2 -LE '^(package|lint)$')
+(cd "$soft" && ctest --output-on-failure --timeout 900 -j2)
 
 # The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
 # of Qt's own libraries are listed, with reasons, in tests/sanitizers/lsan.supp.
