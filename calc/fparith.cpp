@@ -19,14 +19,18 @@ void ThrowFor(unsigned raised) {
 
 // Arithmetic runs with every exception masked; the status flags tell what
 // happened, and are cleared before and after so no call sees another's.
-// Each format reads its own flags.
+template <class X> struct FlagScope : ClearFlagsOnExit<X> {
+    FlagScope() {
+        ClearFormatFlags<X>();
+        ClearFloatFlags();
+    }
+};
+
+// Each format computes and reads its flags its own way.
 template <class X> struct Unit;
 
 #if BELVANO_HARDWARE_EXTENDED
 template <> struct Unit<long double> {
-    struct Scope : ClearFlagsOnExit {
-        Scope() { ClearFloatFlags(); }
-    };
     static unsigned Raised() {
         const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
         return ((raised & FE_INVALID) ? kSoftInvalid : 0u) |
@@ -49,10 +53,6 @@ template <> struct Unit<long double> {
 #endif
 
 template <> struct Unit<SoftExtended> {
-    struct Scope : ClearFlagsOnExit {
-        Scope() { ClearSoftFlags(); }
-        ~Scope() { ClearSoftFlags(); }
-    };
     static unsigned Raised() { return SoftFlags(); }
     static double Store(SoftExtended value) { return static_cast<double>(value); }
     template <class Operation> static SoftExtended Apply(double a, double b, Operation op) {
@@ -74,7 +74,7 @@ template <class X, class Operation> double Compute(double a, double b, Operation
     // volatile copies, it cannot be moved before the flags are cleared.
     volatile double first = a;
     volatile double second = b;
-    typename Unit<X>::Scope scope;
+    FlagScope<X> scope;
     const X result = Unit<X>::Apply(first, second, op);
     ThrowFor(Unit<X>::Raised());
     return Store(result);
@@ -83,7 +83,7 @@ template <class X, class Operation> double Compute(double a, double b, Operation
 } // namespace
 
 template <class X> double StoreDoubleIn(X value) {
-    typename Unit<X>::Scope scope;
+    FlagScope<X> scope;
     return Store(value);
 }
 

@@ -2,7 +2,10 @@
 // Clearing the floating-point exception flags, which the conversions and the
 // calculator's arithmetic must never leave behind.
 
+#include "softextended.h"
+
 #include <cfenv>
+#include <type_traits>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 
@@ -47,11 +50,21 @@ inline void ClearSetFloatFlags() noexcept {
 
 #endif
 
-// Clears the flags when the scope ends.
-class ClearFlagsOnExit {
+// Clears the flags an extended format X keeps apart from the unit's: the
+// software format records its own.
+template <class X> void ClearFormatFlags() noexcept {
+    if constexpr (std::is_same_v<X, SoftExtended>)
+        ClearSoftFlags();
+}
+
+// Clears every flag, the unit's and format X's, when the scope ends.
+template <class X> class ClearFlagsOnExit {
 public:
     ClearFlagsOnExit() = default;
     ClearFlagsOnExit(const ClearFlagsOnExit&) = delete;
     ClearFlagsOnExit& operator=(const ClearFlagsOnExit&) = delete;
-    ~ClearFlagsOnExit() { ClearFloatFlags(); }
+    ~ClearFlagsOnExit() {
+        ClearFormatFlags<X>();
+        ClearFloatFlags();
+    }
 };

@@ -41,22 +41,6 @@ template <> struct Pow10<long double> {
 };
 #endif
 
-// Clears the status flags when a conversion ends: the unit's, and for the
-// software format its own as well.
-template <class X> struct ClearAllFlagsOnExit : ClearFlagsOnExit {};
-template <> struct ClearAllFlagsOnExit<SoftExtended> : ClearFlagsOnExit {
-    ~ClearAllFlagsOnExit() { ClearSoftFlags(); }
-};
-template <class X> struct ClearSetFlagsOnExit {
-    ~ClearSetFlagsOnExit() { ClearSetFloatFlags(); }
-};
-template <> struct ClearSetFlagsOnExit<SoftExtended> {
-    ~ClearSetFlagsOnExit() {
-        ClearSoftFlags();
-        ClearSetFloatFlags();
-    }
-};
-
 std::atomic<char> gSeparator{'.'};
 
 constexpr std::int64_t kScaleLimit = 5120;
@@ -230,7 +214,7 @@ void SetDecimalSeparator(char separator) noexcept {
 }
 
 template <class X> X ParseNumberIn(std::string_view text, char separator) {
-    ClearAllFlagsOnExit<X> clearFlags;
+    ClearFlagsOnExit<X> clearFlags;
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size && text[i] == ' ')
@@ -289,7 +273,12 @@ template <class X> X ParseNumberIn(std::string_view text, char separator) {
 
 template <class X> std::string FormatNumberIn(double value, char separator) {
     // The common scales compute in integers and usually leave no flag to clear.
-    ClearSetFlagsOnExit<X> clearFlags;
+    struct ClearSetFlagsOnExit {
+        ~ClearSetFlagsOnExit() {
+            ClearFormatFlags<X>();
+            ClearSetFloatFlags();
+        }
+    } clearFlags;
     if (value == 0)
         return "0";
     if (std::isnan(value))
