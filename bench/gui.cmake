@@ -2,7 +2,7 @@
 # minimal Qt program that bench/startup.sh measures Belvano against.
 find_package(benchmark REQUIRED)
 add_executable(bench_click ${CMAKE_CURRENT_LIST_DIR}/bench_click.cpp)
-target_link_libraries(bench_click PRIVATE belvano_gui benchmark::benchmark)
+target_link_libraries(bench_click PRIVATE belvano_ui benchmark::benchmark)
 set_target_properties(bench_click PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 qt_add_executable(minimal_qt ${CMAKE_CURRENT_LIST_DIR}/minimal_qt.cpp)

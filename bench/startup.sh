@@ -6,7 +6,7 @@ set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 runs=${2:-15}
 XWIN=$build/tests/xwin
-. "$(dirname "$0")/../tests/e2e/lib.sh"
+. "$(dirname "$0")/../tests/app/lib.sh"
 start_x
 work=$(mktemp -d)
 cp "$build/belvano" "$work/belvano"

@@ -10,7 +10,7 @@ command -v import >/dev/null || {
     "${sudo[@]}" apt-get install -y -qq imagemagick
 }
 export BELVANO=$build/belvano XWIN=$build/tests/xwin
-. "$root/tests/e2e/lib.sh"
+. "$root/tests/app/lib.sh"
 start_x
 work=$(mktemp -d)
 cp "$BELVANO" "$work/belvano"

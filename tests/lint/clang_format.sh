@@ -12,7 +12,7 @@ command -v "$format" >/dev/null || {
 }
 
 dirs=()
-for d in app calc settings dialogs tests bench fuzz; do
+for d in base calc settings ui app tests bench fuzz web; do
     [ -d "$root/$d" ] && dirs+=("$root/$d")
 done
 files=()

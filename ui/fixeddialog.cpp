@@ -1,10 +1,27 @@
-#include "centre.h"
+#include "fixeddialog.h"
+
+#include "uifont.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWidget>
+
+FixedDialog::FixedDialog(QSize clientSize, int fontPixels, QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setFont(UiFont(fontPixels));
+    // Fixed before the layout is built, so its own size cannot move it.
+    setFixedSize(clientSize);
+}
+
+void FixedDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(this);
+}
 
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = QGuiApplication::primaryScreen();

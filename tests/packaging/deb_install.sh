@@ -6,7 +6,7 @@
 # Needs: BUILD_DIR (a configured and built tree), XWIN; optional BELVANO_DEB to
 # test a ready-made package instead of building one.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../app/lib.sh"
 
 skip() {
     echo "SKIP: $*"

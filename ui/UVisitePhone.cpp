@@ -1,14 +1,11 @@
 #include "UVisitePhone.h"
 
 #include "ErrorBox.h"
-#include "centre.h"
 #include "product.h"
 #include "qrimage.h"
-#include "uifont.h"
 
 #include <QByteArray>
 #include <QPixmap>
-#include <QShowEvent>
 
 namespace {
 
@@ -25,12 +22,9 @@ static_assert(sizeof(product::kWebUrl) - 1 <= kMaxAddressBytes,
 
 } // namespace
 
-TFrmVisitePhone::TFrmVisitePhone(QWidget* parent) : QDialog(parent) {
+TFrmVisitePhone::TFrmVisitePhone(QWidget* parent)
+    : FixedDialog(QSize(kClientWidth, kClientHeight), 15, parent) {
     ui.setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
-    setFont(UiFont(15));
-    setFixedSize(kClientWidth, kClientHeight);
 
     // Drawn once: the address is fixed, so every showing shows the same picture.
     ui.Img2DimsCode->setPixmap(
@@ -42,10 +36,4 @@ TFrmVisitePhone::TFrmVisitePhone(QWidget* parent) : QDialog(parent) {
 
 void TFrmVisitePhone::BtnCloseClick() {
     close();
-}
-
-void TFrmVisitePhone::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        CentreOnScreen(this);
 }

@@ -3,16 +3,13 @@
 
 #include "ui_TABOUTBOX.h"
 
-#include <QDialog>
+#include "fixeddialog.h"
 
-class TAboutBox : public QDialog {
+class TAboutBox : public FixedDialog {
     Q_OBJECT
 
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
     Ui::TAboutBox ui;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

@@ -3,9 +3,9 @@
 
 #include "ui_TFRMVISITEPHONE.h"
 
-#include <QDialog>
+#include "fixeddialog.h"
 
-class TFrmVisitePhone : public QDialog {
+class TFrmVisitePhone : public FixedDialog {
     Q_OBJECT
 
 public:
@@ -14,7 +14,4 @@ public:
     Ui::TFrmVisitePhone ui;
 
     void BtnCloseClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

@@ -1,0 +1,24 @@
+#pragma once
+// The Help menu's dialogs: a fixed client size, a title bar with a close box
+// and nothing else, the interface font, and centred on the user's screen each
+// time the program shows them.
+
+#include <QDialog>
+#include <QSize>
+
+class QShowEvent;
+
+class FixedDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    FixedDialog(QSize clientSize, int fontPixels, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// Moves a top-level window, frame included, to the middle of the available
+// area of the screen the user works on: that of the active window, or the
+// primary screen when no window of the program is active.
+void CentreOnScreen(QWidget* window);
