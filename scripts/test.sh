@@ -9,6 +9,9 @@ cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
 
+# Tests labelled heavy (bare Debian roots, cross builds under Wine, the
+# browser) exercise what the passes below do not change; they run once, above.
+
 # The whole suite again with the software extended format and the portable
 # 128-bit integer forced, as on machines whose long double is another format
 # and whose compiler has no 128-bit type (clang-tidy then reads the code
@@ -17,7 +20,7 @@ soft=${BELVANO_SOFT_BUILD:-$root/build-soft}
 cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON \
     -DBELVANO_SOFT_EXTENDED=ON -DBELVANO_PORTABLE_WIDE=ON
 cmake --build "$soft"
-(cd "$soft" && ctest --output-on-failure --timeout 900 -j2)
+(cd "$soft" && ctest --output-on-failure --timeout 900 -j2 -LE '^heavy$')
 
 # The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
 # of Qt's own libraries are listed, with reasons, in tests/sanitizers/lsan.supp.
@@ -33,7 +36,7 @@ cmake --build "$asan"
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp"
     ASAN_OPTIONS=$options ctest --output-on-failure --timeout 900 -j2 \
-        -LE '^(package|lint)$' -E '^tst_robustness$'
+        -LE '^(package|lint|heavy)$' -E '^tst_robustness$'
     # tst_robustness also checks that the resident size stays flat over long
     # click sessions; ASan's quarantine of freed blocks alone grows it by
     # hundreds of megabytes, so that test runs with the quarantine off.
