@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "exepath.h"
 #include "inifile.h"
+#include "location.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,13 +51,6 @@ void ReportSaveFailure(const std::string& message) noexcept {
 }
 
 #if !defined(_WIN32)
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Creates the missing folders above path, private to the user. Failures are
 // left to the write that follows, which reports them.
 void MakeParentFolders(const std::string& path) {
@@ -141,7 +135,7 @@ IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
     if (facts.exePath.empty())
         return {};
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
-    if (facts.exeDirWritable)
+    if (!facts.userStore)
         return {beside, beside};
     const std::string user = UserIniPath(facts);
     if (user.empty())
@@ -178,10 +172,8 @@ std::string TIniDatas::GetIniFileName() {
     IniPlacementFacts facts;
     facts.exePath = exePath_;
 #if !defined(_WIN32)
-    // Windows has its own redirection of writes under protected folders, so
-    // there the file always stays beside the executable.
     if (!exePath_.empty()) {
-        facts.exeDirWritable = access(FolderOf(exePath_).c_str(), W_OK) == 0;
+        facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath_));
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
             facts.xdgConfigHome = xdg;
         if (const char* home = std::getenv("HOME"))

@@ -4,11 +4,13 @@
 #include "Uinidatas.h"
 #include "errors.h"
 #include "exepath.h"
+#include "location.h"
 #include "settings_testutil.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -69,6 +71,9 @@ private slots:
     void placement_data();
     void placement();
     void perUserStore();
+    void userStoreRule_data();
+    void userStoreRule();
+    void installedProgram();
 };
 
 void TstIniDatas::strToIntDef_data() {
@@ -327,7 +332,7 @@ void TstIniDatas::hostileFiles() {
 
 void TstIniDatas::placement_data() {
     QTest::addColumn<QString>("exe");
-    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("userStore");
     QTest::addColumn<QString>("xdg"); // null: unset
     QTest::addColumn<QString>("home");
     QTest::addColumn<bool>("userFileExists");
@@ -336,39 +341,38 @@ void TstIniDatas::placement_data() {
     const QString exe = "/opt/tools/belvano";
     const QString beside = "/opt/tools/belvano.ini";
     const QString none;
-    QTest::newRow("writable folder") << exe << true << "/cfg"
-                                     << "/home/u" << true << beside << beside;
+    QTest::newRow("beside the program") << exe << false << "/cfg"
+                                        << "/home/u" << true << beside << beside;
     QTest::newRow("installed, first run")
-        << exe << false << "/cfg"
+        << exe << true << "/cfg"
         << "/home/u" << false << beside << "/cfg/belvano/belvano.ini";
     QTest::newRow("installed, per-user file exists")
-        << exe << false << "/cfg"
+        << exe << true << "/cfg"
         << "/home/u" << true << "/cfg/belvano/belvano.ini"
         << "/cfg/belvano/belvano.ini";
-    QTest::newRow("XDG unset") << exe << false << none << "/home/u" << true
+    QTest::newRow("XDG unset") << exe << true << none << "/home/u" << true
                                << "/home/u/.config/belvano/belvano.ini"
                                << "/home/u/.config/belvano/belvano.ini";
-    QTest::newRow("XDG empty") << exe << false << ""
+    QTest::newRow("XDG empty") << exe << true << ""
                                << "/home/u" << false << beside
                                << "/home/u/.config/belvano/belvano.ini";
     QTest::newRow("XDG relative is ignored")
-        << exe << false << "cfg"
+        << exe << true << "cfg"
         << "/home/u/" << false << beside << "/home/u/.config/belvano/belvano.ini";
     QTest::newRow("trailing slashes")
-        << exe << false << "/cfg//" << none << false << beside << "/cfg/belvano/belvano.ini";
-    QTest::newRow("nowhere else to go")
-        << exe << false << none << none << false << beside << beside;
+        << exe << true << "/cfg//" << none << false << beside << "/cfg/belvano/belvano.ini";
+    QTest::newRow("nowhere else to go") << exe << true << none << none << false << beside << beside;
     QTest::newRow("renamed program")
-        << "/usr/bin/wave.calc" << false << none << "/home/u" << false << "/usr/bin/wave.ini"
+        << "/usr/bin/wave.calc" << true << none << "/home/u" << false << "/usr/bin/wave.ini"
         << "/home/u/.config/belvano/wave.ini";
-    QTest::newRow("executable unknown") << "" << false << "/cfg"
+    QTest::newRow("executable unknown") << "" << true << "/cfg"
                                         << "/home/u" << false << ""
                                         << "";
 }
 
 void TstIniDatas::placement() {
     QFETCH(QString, exe);
-    QFETCH(bool, writable);
+    QFETCH(bool, userStore);
     QFETCH(QString, xdg);
     QFETCH(QString, home);
     QFETCH(bool, userFileExists);
@@ -376,7 +380,7 @@ void TstIniDatas::placement() {
     QFETCH(QString, write);
     IniPlacementFacts facts;
     facts.exePath = exe.toStdString();
-    facts.exeDirWritable = writable;
+    facts.userStore = userStore;
     if (!xdg.isNull())
         facts.xdgConfigHome = xdg.toStdString();
     if (!home.isNull())
@@ -387,7 +391,7 @@ void TstIniDatas::placement() {
     QCOMPARE(QString::fromStdString(location.writePath), write);
 }
 
-// An installed program (its folder not writable) first takes the file beside
+// A program in a folder the user cannot write first takes the file beside
 // it, then keeps its own in the per-user folder, made private to the user.
 void TstIniDatas::perUserStore() {
     SETTINGS_RUN_AS_UNPRIVILEGED_USER();
@@ -429,6 +433,91 @@ void TstIniDatas::perUserStore() {
     QCOMPARE(savedAgain, Bytes("[Setting]\nbChinese=0\n"));
     QCOMPARE(ReadBytes(app + "/belvano.ini"), shipped);
     QCOMPARE(Entries(app), QStringList{"belvano.ini"});
+}
+
+void TstIniDatas::userStoreRule_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("installFolder");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("userStore");
+    QTest::newRow("own copy") << "/home/u/bin"
+                              << "/usr/bin" << true << false;
+    QTest::newRow("installed, writable (root)") << "/usr/bin"
+                                                << "/usr/bin" << true << true;
+    QTest::newRow("installed, not writable") << "/usr/bin"
+                                             << "/usr/bin" << false << true;
+    QTest::newRow("elsewhere, not writable") << "/opt/belvano"
+                                             << "/usr/bin" << false << true;
+    QTest::newRow("install folder unknown") << "/usr/bin"
+                                            << "" << true << false;
+    QTest::newRow("install folder unknown, not writable") << "/usr/bin"
+                                                          << "" << false << true;
+    QTest::newRow("trailing separator") << "/usr/bin/"
+                                        << "/usr/bin" << true << true;
+    QTest::newRow("repeated separators and dots") << "//usr/./bin"
+                                                  << "/usr/bin//" << true << true;
+    QTest::newRow("longer name") << "/usr/bin2"
+                                 << "/usr/bin" << true << false;
+    QTest::newRow("subfolder") << "/usr/bin/tools"
+                               << "/usr/bin" << true << false;
+    QTest::newRow("parent") << "/usr"
+                            << "/usr/bin" << true << false;
+    QTest::newRow("case counts") << "/usr/Bin"
+                                 << "/usr/bin" << true << false;
+    QTest::newRow("root folder") << "/"
+                                 << "/" << true << true;
+    QTest::newRow("relative is not absolute") << "usr/bin"
+                                              << "/usr/bin" << true << false;
+}
+
+void TstIniDatas::userStoreRule() {
+    QFETCH(QString, folder);
+    QFETCH(QString, installFolder);
+    QFETCH(bool, writable);
+    QFETCH(bool, userStore);
+    ProgramFolderFacts facts;
+    facts.folder = folder.toStdString();
+    facts.installFolder = installFolder.toStdString();
+    facts.writable = writable;
+    QCOMPARE(UseUserStore(facts), userStore);
+}
+
+// The program in the folder the build installs to, there or through a linked
+// folder, keeps its settings in the user's store even when it could write
+// beside itself (as root can), and never creates a file in that folder; a
+// copy in a folder of the user's own keeps them beside itself.
+void TstIniDatas::installedProgram() {
+    const QString installFolder = QString::fromStdString(ConfiguredInstallFolder());
+    QVERIFY(!installFolder.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString config = dir.filePath("config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString link = dir.filePath("linked");
+    QVERIFY(QFile::link(installFolder, link));
+    const QString user = config + "/belvano/belvano.ini";
+    const QString beside = installFolder + "/belvano.ini";
+    const bool existed = QFileInfo::exists(beside);
+    // Should the rule fail, the system folder is left as it was found.
+    const auto cleanup = qScopeGuard([&] {
+        if (!existed)
+            QFile::remove(beside);
+    });
+    struct Case {
+        QString exe, expected;
+    };
+    const Case cases[] = {{installFolder + "/belvano", user},
+                          {link + "/belvano", user},
+                          {dir.filePath("belvano"), dir.filePath("belvano.ini")}};
+    QStringList chosen;
+    for (const Case& c : cases) {
+        TIniDatas datas(c.exe.toStdString());
+        chosen << QString::fromStdString(datas.FileName);
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(chosen, (QStringList{cases[0].expected, cases[1].expected, cases[2].expected}));
+    QCOMPARE(QFileInfo::exists(beside), existed);
+    QCOMPARE(ReadBytes(user), Stored("1"));
 }
 
 QTEST_GUILESS_MAIN(TstIniDatas)
