@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <utility>
 
 #if !defined(_WIN32)
@@ -36,8 +35,10 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Whole, NUL bytes included, as the path it names may hold one.
 void WriteToStderr(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
 }
 
 std::atomic<TIniDatas::SaveFailureReporter> g_reporter{&WriteToStderr};
@@ -154,8 +155,8 @@ TIniDatas::TIniDatas(std::string exePath) : exePath_(std::move(exePath)) {
 TIniDatas::~TIniDatas() {
     try {
         Save();
-    } catch (const std::exception& e) {
-        ReportSaveFailure(e.what());
+    } catch (const AppError& e) {
+        ReportSaveFailure(e.Message());
     } catch (...) {
         ReportSaveFailure("Unable to write to " + FileName);
     }

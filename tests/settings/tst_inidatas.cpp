@@ -23,6 +23,7 @@
 using settings_test::Bytes;
 using settings_test::Entries;
 using settings_test::ReadBytes;
+using settings_test::View;
 using settings_test::WriteBytes;
 
 namespace {
@@ -59,12 +60,14 @@ class TstIniDatas : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void strToIntDef_data();
     void strToIntDef();
     void load_data();
     void load();
     void lifecycle();
     void defaultConstructorUsesExecutable();
+    void saveFailure_data();
     void saveFailure();
     void hostileFiles_data();
     void hostileFiles();
@@ -74,7 +77,16 @@ private slots:
     void userStoreRule_data();
     void userStoreRule();
     void installedProgram();
+
+private:
+    QTemporaryDir userConfig_;
 };
+
+// A test that ends up in the user's store never touches the real one.
+void TstIniDatas::init() {
+    QVERIFY(userConfig_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userConfig_.path()));
+}
 
 void TstIniDatas::strToIntDef_data() {
     QTest::addColumn<QByteArray>("text");
@@ -187,11 +199,11 @@ void TstIniDatas::lifecycle() {
         QVERIFY(datas.FileName.empty());
         QCOMPARE(QString::fromStdString(datas.GetIniFileName()), ini);
         QCOMPARE(QString::fromStdString(datas.FileName), ini);
-        QCOMPARE(datas.Load(), 0);
-        QVERIFY(!datas.bChinese);
         QVERIFY(WriteBytes(ini, Bytes("; kept\r\n[Setting]\r\nbChinese=0\r\n[More]\r\nk=v")));
+        datas.Load(); // reads the file again: English after the defaults
+        QVERIFY(!datas.bChinese);
         datas.bChinese = true;
-        QCOMPARE(datas.Save(), 0);
+        datas.Save();
         QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
     }
     {
@@ -222,28 +234,39 @@ void TstIniDatas::defaultConstructorUsesExecutable() {
         QFile::remove(QString::fromStdString(written));
 }
 
+void TstIniDatas::saveFailure_data() {
+    QTest::addColumn<QByteArray>("program"); // inside the test's folder
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("folder in the way") << Bytes("belvano") << Bytes("belvano.ini");
+    // No file has such a name; the message must still name it whole.
+    QTest::newRow("NUL in the name") << Bytes("bel\0vano") << Bytes("bel\0vano.ini");
+}
+
 void TstIniDatas::saveFailure() {
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, settings);
     ReportCollector reports;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString ini = dir.filePath("belvano.ini");
     QVERIFY(QDir(dir.path()).mkdir("belvano.ini")); // a folder in the way
-    const std::string expected = "Unable to write to " + ini.toStdString();
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string exe = folder + View(program);
+    const std::string expected = "Unable to write to " + folder + View(settings);
     {
-        TIniDatas datas(dir.filePath("belvano").toStdString());
+        TIniDatas datas(exe);
         QVERIFY(datas.bChinese);
         std::string message = "<no error>";
         try {
             datas.Save();
         } catch (const AppError& e) {
-            message = e.what();
+            message = e.Message();
         }
         QCOMPARE(message, expected);
         QVERIFY(g_reported.empty());
     } // the destructor must not throw; its failure goes to the reporter
     QCOMPARE(g_reported, std::vector<std::string>{expected});
     QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
-    QVERIFY(QFileInfo(ini).isDir());
+    QVERIFY(QFileInfo(dir.filePath("belvano.ini")).isDir());
 
     // Without a reporter of its own the program gets the message on stderr.
     TIniDatas::SetSaveFailureReporter(nullptr);
@@ -253,7 +276,7 @@ void TstIniDatas::saveFailure() {
     const int savedStderr = dup(STDERR_FILENO);
     QVERIFY(savedStderr >= 0);
     dup2(captured.handle(), STDERR_FILENO);
-    { TIniDatas datas(dir.filePath("belvano").toStdString()); }
+    { TIniDatas datas(exe); }
     std::fflush(stderr);
     dup2(savedStderr, STDERR_FILENO);
     close(savedStderr);
@@ -423,7 +446,6 @@ void TstIniDatas::perUserStore() {
         datas.bChinese = false;
     }
     const QByteArray savedAgain = ReadBytes(user);
-    qunsetenv("XDG_CONFIG_HOME");
     QVERIFY(chmod(QFile::encodeName(app).constData(), 0755) == 0);
 
     QCOMPARE(saved, Bytes("[Setting]\nbChinese=1\n"));
@@ -514,7 +536,6 @@ void TstIniDatas::installedProgram() {
         TIniDatas datas(c.exe.toStdString());
         chosen << QString::fromStdString(datas.FileName);
     }
-    qunsetenv("XDG_CONFIG_HOME");
     QCOMPARE(chosen, (QStringList{cases[0].expected, cases[1].expected, cases[2].expected}));
     QCOMPARE(QFileInfo::exists(beside), existed);
     QCOMPARE(ReadBytes(user), Stored("1"));

@@ -35,7 +35,7 @@ QString SaveError(const QString& path, std::string_view value = "0") {
     try {
         WriteIniString(path.toStdString(), "Setting", "bChinese", value);
     } catch (const AppError& e) {
-        return QString::fromStdString(e.what());
+        return QString::fromStdString(e.Message());
     }
     return "<no error>";
 }
@@ -356,6 +356,8 @@ void TstIniFile::saveFailures_data() {
     QTest::newRow("read-only file") << "read-only";
     QTest::newRow("fifo at the path") << "fifo";
     QTest::newRow("symlink loop") << "loop";
+    QTest::newRow("value that cannot be stored") << "bad value";
+    QTest::newRow("NUL in the path") << "nul";
 }
 
 // Each failure names the path, changes nothing and leaves no temporary file.
@@ -377,15 +379,20 @@ void TstIniFile::saveFailures() {
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
     } else if (kind == "loop") {
         QVERIFY(QFile::link("belvano.ini", path));
+    } else if (kind == "bad value") {
+        QVERIFY(WriteBytes(path, original));
+    } else if (kind == "nul") {
+        QVERIFY(WriteBytes(path, original));
+        path += QChar(0);
     }
     const QStringList entries = Entries(dir.path());
 
-    QCOMPARE(SaveError(path), "Unable to write to " + path);
+    QCOMPARE(SaveError(path, kind == "bad value" ? "0\n1" : "0"), "Unable to write to " + path);
     QCOMPARE(Entries(dir.path()), entries);
-    if (kind == "read-only") {
+    if (kind == "read-only" || kind == "bad value")
         QCOMPARE(ReadBytes(path), original);
+    if (kind == "read-only")
         QCOMPARE(ModeOf(path), mode_t(0444));
-    }
 }
 
 // A write that fails half way (here the file size limit, as a full disk
