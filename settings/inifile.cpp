@@ -426,13 +426,36 @@ FileState ReadWholeFile(const std::string& path, std::string& out, struct stat* 
     return state;
 }
 
+// Whether the kernel's protected-symlinks rule lets us follow the link at
+// path: we own it, or its folder is not both sticky and world-writable, or
+// the folder's owner owns the link too.
+bool MayFollowLink(const std::string& path, const struct stat& link) {
+    if (link.st_uid == geteuid())
+        return true;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0 ? "/"
+                                            : path.substr(0, slash);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return st.st_uid == link.st_uid;
+}
+
 // The file a path finally names, following symlinks, so that saving through a
 // link updates its target instead of replacing the link with a plain file.
+// Resolving links ourselves bypasses the kernel's protection against links
+// planted by other users, so its rule is applied here; nullopt when a link
+// may not be followed.
 std::optional<std::string> FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (!MayFollowLink(path, st))
+            return std::nullopt;
         std::string target(256, '\0');
         for (;;) {
             const ssize_t n = readlink(path.c_str(), target.data(), target.size());

@@ -50,7 +50,9 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
 // Sets the value in the file at path, creating the file when missing. The new
 // text goes to a temporary file beside the old one, which is flushed to disk,
 // given the old file's permissions and renamed over it; a symlink is followed
-// and its target replaced. An existing file that is read-only (for root too)
+// and its target replaced, unless the kernel's protected-symlinks rule would
+// refuse to follow it (another user's link in a sticky world-writable folder
+// not that user's own), which fails the save. An existing file that is read-only (for root too)
 // is not replaced. Throws AppError("Unable to write to " + path) on any
 // failure (a name or value SetIniValue rejects included), leaving the old
 // file and no temporary file behind.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +59,8 @@ private slots:
     void saveCreatesFile();
     void saveReplacesAtomicallyKeepingMode();
     void saveFollowsSymlink();
+    void saveThroughAnotherUsersLink_data();
+    void saveThroughAnotherUsersLink();
     void saveFailures_data();
     void saveFailures();
     void saveFailsOnWriteError();
@@ -347,6 +350,59 @@ void TstIniFile::saveFollowsSymlink() {
     WriteIniString(dangling.toStdString(), "Setting", "bChinese", "1");
     QVERIFY(QFileInfo(dangling).isSymLink());
     QCOMPARE(ReadBytes(dir.filePath("real/new.ini")), Bytes("[Setting]\nbChinese=1\n"));
+}
+
+void TstIniFile::saveThroughAnotherUsersLink_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("folderOfNobody");
+    QTest::addColumn<bool>("linkOfNobody");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("shared sticky folder, another user's link") << 01777 << false << true << false;
+    QTest::newRow("shared folder, not sticky") << 0777 << false << true << true;
+    QTest::newRow("sticky folder, not world-writable") << 01775 << false << true << true;
+    QTest::newRow("shared sticky folder, own link") << 01777 << false << false << true;
+    QTest::newRow("shared sticky folder, link of its owner") << 01777 << true << true << true;
+}
+
+// A link another user planted in a shared sticky folder (as in /tmp) is
+// followed only where the kernel would follow it on opening.
+void TstIniFile::saveThroughAnotherUsersLink() {
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderOfNobody);
+    QFETCH(bool, linkOfNobody);
+    QFETCH(bool, followed);
+    if (geteuid() != 0)
+        QSKIP("giving files to another user needs root");
+    const passwd* nobody = getpwnam("nobody");
+    QVERIFY2(nobody, "no user 'nobody' on this system");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray original = ReadBytes("/etc/passwd");
+    const QString target = dir.filePath("passwd");
+    QVERIFY(WriteBytes(target, original));
+    const QString shared = dir.filePath("shared");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    QVERIFY(chmod(sharedName.constData(), mode_t(folderMode)) == 0);
+    if (folderOfNobody)
+        QVERIFY(chown(sharedName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const QString link = shared + "/belvano.ini";
+    const QByteArray linkName = QFile::encodeName(link);
+    QVERIFY(QFile::link(target, link));
+    if (linkOfNobody)
+        QVERIFY(lchown(linkName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+    const QString error = SaveError(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Entries(shared), QStringList{"belvano.ini"});
+    QCOMPARE(Entries(dir.path()), (QStringList{"passwd", "shared"}));
+    if (followed) {
+        QCOMPARE(error, "<no error>");
+        QCOMPARE(ReadBytes(target), original + "[Setting]\nbChinese=0\n");
+    } else {
+        QCOMPARE(error, "Unable to write to " + link);
+        QCOMPARE(ReadBytes(target), original);
+    }
 }
 
 void TstIniFile::saveFailures_data() {
