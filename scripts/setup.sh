@@ -14,6 +14,8 @@ packages=(
     clang-tidy clang-format
     # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
     dpkg-dev desktop-file-utils appstream
+    # help file: compiler (chmcmd), GBK conversion (iconv), reader for the tests, viewer
+    fp-utils libc-bin libchm-bin xchm
 )
 
 missing=()

@@ -61,6 +61,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [[ "$depends" == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (dpkg-shlibdeps not run?)"
 [[ "$depends" == *fonts-arphic-uming* ]] || fail "Depends lacks a CJK font"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+[[ "$recommends" == *xchm* && "$recommends" == *xdg-utils* ]] ||
+    fail "Recommends lacks the CHM viewer and the desktop opener"
 if dpkg-deb -c "$deb" | grep -q '/usr/local/'; then
     fail "the package installs under /usr/local"
 fi
@@ -77,6 +81,7 @@ files=(
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "/usr/share/metainfo/$app_id.metainfo.xml"
     /usr/share/doc/belvano/copyright
+    /usr/share/belvano/belvano.chm
 )
 for f in "${files[@]}"; do
     [ -f "$f" ] || fail "$f is not installed"
