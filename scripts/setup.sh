@@ -14,6 +14,8 @@ packages=(
     clang-tidy clang-format
     # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
     dpkg-dev desktop-file-utils appstream
+    # the web site: WebAssembly build, its tests in node and a headless browser
+    emscripten nodejs chromium chromium-driver python3-selenium
 )
 
 missing=()
