@@ -2,9 +2,16 @@
 // UTF-8 into buffers it asks for here, clicks, then reads the three new texts
 // or the error message back. Numbers never cross into JavaScript.
 
+#include "entry.h"
+
 #include "click.h"
 
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#else
+// Built natively too, for the tests.
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 
 #include <new>
 #include <string>
