@@ -16,6 +16,8 @@ packages=(
     dpkg-dev desktop-file-utils appstream
     # help file: compiler (chmcmd), GBK conversion (iconv), reader for the tests, viewer
     fp-utils libc-bin libchm-bin xchm
+    # the web site: WebAssembly build, its tests in node and a headless browser
+    emscripten nodejs chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -10,12 +10,6 @@
 #include <cfenv>
 #include <exception>
 
-std::string ErrorBoxText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}
-
 void ShowError(const std::string& message) {
     // Later arithmetic starts from a clean state, and a drag cannot outlive the error.
     std::feclearexcept(FE_ALL_EXCEPT);

@@ -1,16 +1,12 @@
 #pragma once
 // The application-wide error box and the one trap every handler runs in.
 
+#include "errors.h" // ErrorBoxText
+
 #include <QString>
 
 #include <string>
 #include <utility>
-
-// The text the box shows: the message with "." appended when it is not empty
-// and its last byte (unsigned) lies above '.', so a text ending in a letter,
-// digit or Chinese character gets one, and one ending in ".", " ", "!", ")",
-// "," or "-" does not.
-std::string ErrorBoxText(std::string message);
 
 // Shows the modal error box: critical icon, one OK button, the application
 // title as caption. Returns when the user dismisses it.
