@@ -1,6 +1,7 @@
 #pragma once
 // The application-wide error box and the one trap every handler runs in.
 
+#include <QMessageBox>
 #include <QString>
 
 #include <string>
@@ -11,6 +12,12 @@
 // digit or Chinese character gets one, and one ending in ".", " ", "!", ")",
 // "," or "-" does not.
 std::string ErrorBoxText(std::string message);
+
+// Shows an application-modal message box with one OK button and waits for it.
+// Its text is always shown literally, never as rich text: it may hold what the
+// user typed or a path found on disk.
+void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QWidget* owner);
 
 // Shows the modal error box: critical icon, one OK button, the application
 // title as caption. Returns when the user dismisses it.

@@ -13,7 +13,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
@@ -154,11 +153,10 @@ void TFrmMain::MnuContentClick() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("系统提示System Hint"),
-                    QStringLiteral("不能打开帮助文件") + path +
-                        QStringLiteral("\r\nCan not Open Help File") + path,
-                    QMessageBox::Ok, this);
-    box.exec();
+    ShowMessageBox(QMessageBox::Warning, QStringLiteral("系统提示System Hint"),
+                   QStringLiteral("不能打开帮助文件") + path +
+                       QStringLiteral("\r\nCan not Open Help File") + path,
+                   this);
 }
 
 void TFrmMain::MnuWebClick() {

@@ -51,6 +51,9 @@ private slots:
                                                       << "none";
         QTest::newRow("Chinese folder") << "波动 计算"
                                         << "file";
+        QTest::newRow("markup in the path, absent")
+            << "<h1>1</h1><a href=\"file:///etc/passwd\">x</a><img src=\"x.png\">"
+            << "none";
     }
     void content() {
         QFETCH(QString, folder);
@@ -77,6 +80,7 @@ private slots:
             QVERIFY(box.shown);
             QCOMPARE(box.text, QStringLiteral("不能打开帮助文件") + help +
                                    QStringLiteral("\r\nCan not Open Help File") + help);
+            QVERIFY(!box.rich);
             QCOMPARE(box.title, QStringLiteral("系统提示System Hint"));
             QCOMPARE(box.icon, QMessageBox::Warning);
             QCOMPARE(box.buttonCount, 1);
