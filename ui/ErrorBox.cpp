@@ -16,9 +16,14 @@ void ShowError(const std::string& message) {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
 
-    QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(product::kTitle),
-                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
+    ShowMessageBox(QMessageBox::Critical, QString::fromUtf8(product::kTitle),
+                   QString::fromStdString(ErrorBoxText(message)), QApplication::activeWindow());
+}
+
+void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QWidget* owner) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

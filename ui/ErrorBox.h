@@ -3,10 +3,17 @@
 
 #include "errors.h" // ErrorBoxText
 
+#include <QMessageBox>
 #include <QString>
 
 #include <string>
 #include <utility>
+
+// Shows an application-modal message box with one OK button and waits for it.
+// Its text is always shown literally, never as rich text: it may hold what the
+// user typed or a path found on disk.
+void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QWidget* owner);
 
 // Shows the modal error box: critical icon, one OK button, the application
 // title as caption. Returns when the user dismisses it.

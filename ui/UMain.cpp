@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
@@ -173,10 +172,7 @@ QString TFrmMain::HintCaption() {
 }
 
 void TFrmMain::ShowHint(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, HintCaption(), text, QMessageBox::Ok, this);
-    // Paths and addresses are shown as they are, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowMessageBox(QMessageBox::Warning, HintCaption(), text, this);
 }
 
 void TFrmMain::MnuContentClick() {

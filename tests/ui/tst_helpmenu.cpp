@@ -45,6 +45,7 @@ class TestHelpMenu : public QObject {
     static void CheckHint(const BoxReading& box, const QString& text) {
         QVERIFY(box.shown);
         QCOMPARE(box.text, text);
+        QVERIFY(!box.rich);
         QCOMPARE(box.title, QStringLiteral("系统提示System Hint"));
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.buttonCount, 1);
@@ -111,6 +112,11 @@ private slots:
                                         << "file"
                                         << "none"
                                         << "beside";
+        QTest::newRow("markup in the path, absent")
+            << "<h1>1</h1><a href=\"file:///etc/passwd\">x</a><img src=\"x.png\">"
+            << "none"
+            << "none"
+            << "none";
     }
     void content() {
         QFETCH(QString, folder);
