@@ -142,7 +142,9 @@ private slots:
 
         auto window = std::make_unique<TFrmMain>(base.toStdString());
         QCOMPARE(QString::fromStdString(window->HelpFileName()), besidePath);
-        QCOMPARE(QString::fromStdString(window->InstalledHelpFileName()), installedPath);
+        // Slashes in the folder name make nested folders, which the lookup writes cleaned.
+        QCOMPARE(QString::fromStdString(window->InstalledHelpFileName()),
+                 QDir::cleanPath(installedPath));
         const BoxReading box = RunAndReadBox([&] { window->ui.MnuContent->trigger(); });
         if (opens == QLatin1String("none")) {
             QVERIFY(recorder_.opened.isEmpty());
