@@ -41,6 +41,17 @@ QString SaveError(const QString& path, std::string_view value = "0") {
     return "<no error>";
 }
 
+// A file in UTF-16 with its byte order mark, in the given byte order.
+QByteArray Utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? Bytes("\xFE\xFF") : Bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TstIniFile : public QObject {
@@ -56,6 +67,8 @@ private slots:
     void setValue();
     void setValueRejectsWhatCannotBeStored();
     void setValueTouchesNothingElse();
+    void utf16File_data();
+    void utf16File();
     void saveCreatesFile();
     void saveReplacesAtomicallyKeepingMode();
     void saveFollowsSymlink();
@@ -297,6 +310,51 @@ void TstIniFile::setValueTouchesNothingElse() {
     }
 }
 
+void TstIniFile::utf16File_data() {
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QByteArray>("tail"); // raw bytes after the text
+    QTest::addColumn<QString>("after");
+    const QString lone = QString(QChar(0xD800)) + " " + QChar(0xDC00); // no characters
+    for (const bool big : {false, true}) {
+        const char* order = big ? "BE" : "LE";
+        QTest::addRow("%s, replace", order)
+            << big << "; 波动\r\n[Setting]\r\nbChinese=1\r\n[B]\r\nk=😀\r\n"
+            << QByteArray() << "; 波动\r\n[Setting]\r\nbChinese=0\r\n[B]\r\nk=😀\r\n";
+        QTest::addRow("%s, add key", order)
+            << big << "[Setting]\r\nnote=中文\r\n"
+            << QByteArray() << "[Setting]\r\nnote=中文\r\nbChinese=0\r\n";
+        QTest::addRow("%s, add section, no final newline", order)
+            << big << "[Other]\na=b" << QByteArray() << "[Other]\na=b\n[Setting]\nbChinese=0";
+        QTest::addRow("%s, mark only", order)
+            << big << "" << QByteArray() << "[Setting]\nbChinese=0\n";
+        QTest::addRow("%s, lone surrogates and NUL kept", order)
+            << big << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=1\n"
+            << QByteArray() << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=0\n";
+        QTest::addRow("%s, odd last byte kept", order)
+            << big << "[Setting]\nbChinese=1\n"
+            << Bytes("\x41") << "[Setting]\nbChinese=0\n";
+    }
+}
+
+// Read and edited in its own encoding, every other byte kept.
+void TstIniFile::utf16File() {
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, before);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    QVERIFY(WriteBytes(path, Utf16(before, bigEndian) + tail));
+    const std::string oldValue = before.contains("bChinese=1") ? "1" : "";
+    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), oldValue);
+
+    WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
+    QCOMPARE(ReadBytes(path).toHex(' '), (Utf16(after, bigEndian) + tail).toHex(' '));
+    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), std::string("0"));
+}
+
 void TstIniFile::saveCreatesFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -413,6 +471,7 @@ void TstIniFile::saveFailures_data() {
     QTest::newRow("fifo at the path") << "fifo";
     QTest::newRow("symlink loop") << "loop";
     QTest::newRow("value that cannot be stored") << "bad value";
+    QTest::newRow("value not UTF-8 for a UTF-16 file") << "bad value, UTF-16";
     QTest::newRow("NUL in the path") << "nul";
 }
 
@@ -423,7 +482,7 @@ void TstIniFile::saveFailures() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath("belvano.ini");
-    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
+    QByteArray original = Bytes("[Setting]\nbChinese=1\n");
     if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("belvano.ini"));
     } else if (kind == "no folder") {
@@ -437,15 +496,21 @@ void TstIniFile::saveFailures() {
         QVERIFY(QFile::link("belvano.ini", path));
     } else if (kind == "bad value") {
         QVERIFY(WriteBytes(path, original));
+    } else if (kind == "bad value, UTF-16") {
+        original = Utf16(QString::fromLatin1(original), false);
+        QVERIFY(WriteBytes(path, original));
     } else if (kind == "nul") {
         QVERIFY(WriteBytes(path, original));
         path += QChar(0);
     }
     const QStringList entries = Entries(dir.path());
 
-    QCOMPARE(SaveError(path, kind == "bad value" ? "0\n1" : "0"), "Unable to write to " + path);
+    const std::string_view value = kind == "bad value"           ? "0\n1"
+                                   : kind == "bad value, UTF-16" ? "\xFF"
+                                                                 : "0";
+    QCOMPARE(SaveError(path, value), "Unable to write to " + path);
     QCOMPARE(Entries(dir.path()), entries);
-    if (kind == "read-only" || kind == "bad value")
+    if (kind == "read-only" || kind.startsWith("bad value"))
         QCOMPARE(ReadBytes(path), original);
     if (kind == "read-only")
         QCOMPARE(ModeOf(path), mode_t(0444));
