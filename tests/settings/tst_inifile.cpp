@@ -10,11 +10,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using settings_test::Bytes;
 using settings_test::Entries;
@@ -61,6 +69,8 @@ private slots:
     void changeFileExt_data();
     void changeFileExt();
     void executablePath();
+    void executablePathAnyLength_data();
+    void executablePathAnyLength();
     void findValue_data();
     void findValue();
     void setValue_data();
@@ -122,6 +132,82 @@ void TstIniFile::changeFileExt() {
 void TstIniFile::executablePath() {
     QCOMPARE(QString::fromStdString(ExecutablePath()),
              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+void TstIniFile::executablePathAnyLength_data() {
+    QTest::addColumn<int>("length");      // the least length of the copy's path
+    QTest::addColumn<QByteArray>("name"); // of each folder level, made unique
+    const QByteArray plain(200, 'd');
+    QTest::newRow("short") << 0 << plain;
+    QTest::newRow("5,000 bytes") << 5000 << plain;
+    QTest::newRow("5,000 bytes, line breaks and blanks") << 5000 << "a\nb " + plain;
+}
+
+// A copy of a program run from a folder of any depth reads its full path, even
+// one longer than the system's path limit.
+void TstIniFile::executablePathAnyLength() {
+    QFETCH(int, length);
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::string expected = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+    // Each level is reached through its parent's descriptor: past the limit,
+    // no system call takes the whole path.
+    std::vector<int> folders{
+        open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    std::vector<std::string> names;
+    const auto cleanup = qScopeGuard([&] {
+        unlinkat(folders.back(), "exepath_probe", 0);
+        for (size_t i = names.size(); i-- > 0;)
+            unlinkat(folders[i], names[i].c_str(), AT_REMOVEDIR);
+        for (const int fd : folders)
+            close(fd);
+    });
+    QVERIFY(folders.back() >= 0);
+    while (expected.size() < size_t(length)) {
+        names.push_back(name.toStdString() + std::to_string(names.size()));
+        QVERIFY(mkdirat(folders.back(), names.back().c_str(), 0700) == 0);
+        folders.push_back(
+            openat(folders.back(), names.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        QVERIFY(folders.back() >= 0);
+        expected += "/" + names.back();
+    }
+    expected += "/exepath_probe";
+
+    QFile probe(QStringLiteral(EXEPATH_PROBE));
+    QVERIFY(probe.open(QIODevice::ReadOnly));
+    const QByteArray program = probe.readAll();
+    const int copy =
+        openat(folders.back(), "exepath_probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    QVERIFY(copy >= 0);
+    const bool copied = write(copy, program.constData(), size_t(program.size())) == program.size();
+    QVERIFY(close(copy) == 0 && copied);
+
+    int out[2];
+    QVERIFY(pipe2(out, O_CLOEXEC) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (fchdir(folders.back()) == 0)
+            execl("./exepath_probe", "exepath_probe", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        printed.append(buffer, n);
+    }
+    close(out[0]);
+    int status = 0;
+    QVERIFY(child > 0 && waitpid(child, &status, 0) == child);
+    QCOMPARE(printed.size(), qsizetype(expected.size()));
+    QCOMPARE(printed, QByteArray::fromStdString(expected));
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 void TstIniFile::findValue_data() {
