@@ -102,7 +102,7 @@ std::string LinkedExecutablePath() {
             return {};
         }
         if (static_cast<size_t>(n) < buf.size())
-            return std::string(buf.data(), static_cast<size_t>(n));
+            return {buf.data(), static_cast<size_t>(n)};
         if (buf.size() >= (1u << 20))
             return {};
         buf.resize(buf.size() * 2);
