@@ -14,6 +14,8 @@ packages=(
     clang-tidy clang-format
     # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
     dpkg-dev desktop-file-utils appstream
+    # Windows: cross compiler, and Wine to run what it builds
+    g++-mingw-w64-x86-64 wine wine64
 )
 
 missing=()
