@@ -22,6 +22,8 @@ configure() {
 }
 configure "$hard" -DBELVANO_SOFT_EXTENDED=OFF
 configure "$soft" -DBELVANO_SOFT_EXTENDED=ON
+# Two jobs at most unless told otherwise: the machines have two cores.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 cmake --build "$hard"
 cmake --build "$soft"
 

@@ -11,7 +11,11 @@
 #include <exception>
 #include <utility>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "winfiles.h"
+
+#include <windows.h>
+#else
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -119,6 +123,16 @@ int IniStrToIntDef(std::string_view text, int def) {
 }
 
 std::string UserIniPath(const IniPlacementFacts& facts) {
+#if defined(_WIN32)
+    if (!facts.appData || facts.appData->empty())
+        return {};
+    std::string base = *facts.appData;
+    while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
+        base.pop_back();
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+    const std::string name = beside.substr(beside.find_last_of("\\/:") + 1);
+    return base + "\\" + std::string(kUserFolder) + "\\" + name;
+#else
     const auto withoutTrailingSlashes = [](std::string path) {
         while (!path.empty() && path.back() == '/')
             path.pop_back();
@@ -135,6 +149,7 @@ std::string UserIniPath(const IniPlacementFacts& facts) {
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
     const std::string name = beside.substr(beside.rfind('/') + 1);
     return base + "/" + std::string(kUserFolder) + "/" + name;
+#endif
 }
 
 IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
@@ -177,9 +192,21 @@ void TIniDatas::SetDefaults() {
 std::string TIniDatas::GetIniFileName() {
     IniPlacementFacts facts;
     facts.exePath = exePath_;
-#if !defined(_WIN32)
-    // Windows has its own redirection of writes under protected folders, so
-    // there the file always stays beside the executable.
+#if defined(_WIN32)
+    // Windows redirects writes under protected folders only for 32-bit
+    // programs without a manifest; this one must choose for itself.
+    if (!exePath_.empty()) {
+        const std::string folder = WindowsFolderOf(exePath_);
+        const std::string installFolder = WindowsInstallFolder();
+        const bool installed =
+            !installFolder.empty() && CanonicalFolder(folder) == CanonicalFolder(installFolder);
+        facts.exeDirWritable = !installed && FolderWritable(folder);
+        facts.appData = RoamingAppDataFolder();
+        const std::string user = UserIniPath(facts);
+        facts.userFileExists = !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) !=
+                                                    INVALID_FILE_ATTRIBUTES;
+    }
+#else
     if (!exePath_.empty()) {
         facts.exeDirWritable = access(FolderOf(exePath_).c_str(), W_OK) == 0;
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
@@ -210,10 +237,13 @@ int TIniDatas::Load() {
 }
 
 int TIniDatas::Save() {
-#if !defined(_WIN32)
-    if (userStore_ && FileName == location_.writePath)
+    if (userStore_ && FileName == location_.writePath) {
+#if defined(_WIN32)
+        CreateFolders(WindowsFolderOf(FileName));
+#else
         MakeParentFolders(FileName);
 #endif
+    }
     WriteIniString(FileName, kSection, kKey, bChinese ? "1" : "0");
     return 0;
 }
