@@ -3,12 +3,12 @@
 #include "errors.h"
 #include "exepath.h"
 #include "inifile.h"
+#include "location.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <utility>
 
 #if defined(_WIN32)
@@ -39,8 +39,10 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Whole, NUL bytes included, as the path it names may hold one.
 void WriteToStderr(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
 }
 
 std::atomic<TIniDatas::SaveFailureReporter> g_reporter{&WriteToStderr};
@@ -54,13 +56,6 @@ void ReportSaveFailure(const std::string& message) noexcept {
 }
 
 #if !defined(_WIN32)
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Creates the missing folders above path, private to the user. Failures are
 // left to the write that follows, which reports them.
 void MakeParentFolders(const std::string& path) {
@@ -156,7 +151,7 @@ IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
     if (facts.exePath.empty())
         return {};
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
-    if (facts.exeDirWritable)
+    if (!facts.userStore)
         return {beside, beside};
     const std::string user = UserIniPath(facts);
     if (user.empty())
@@ -175,8 +170,8 @@ TIniDatas::TIniDatas(std::string exePath) : exePath_(std::move(exePath)) {
 TIniDatas::~TIniDatas() {
     try {
         Save();
-    } catch (const std::exception& e) {
-        ReportSaveFailure(e.what());
+    } catch (const AppError& e) {
+        ReportSaveFailure(e.Message());
     } catch (...) {
         ReportSaveFailure("Unable to write to " + FileName);
     }
@@ -194,13 +189,14 @@ std::string TIniDatas::GetIniFileName() {
     facts.exePath = exePath_;
 #if defined(_WIN32)
     // Windows redirects writes under protected folders only for 32-bit
-    // programs without a manifest; this one must choose for itself.
+    // programs without a manifest; this one must choose for itself. Folders
+    // are compared in the spelling the file system gives them.
     if (!exePath_.empty()) {
-        const std::string folder = WindowsFolderOf(exePath_);
-        const std::string installFolder = WindowsInstallFolder();
-        const bool installed =
-            !installFolder.empty() && CanonicalFolder(folder) == CanonicalFolder(installFolder);
-        facts.exeDirWritable = !installed && FolderWritable(folder);
+        ProgramFolderFacts folderFacts;
+        folderFacts.folder = CanonicalFolder(WindowsFolderOf(exePath_));
+        folderFacts.installFolder = CanonicalFolder(WindowsInstallFolder());
+        folderFacts.writable = FolderWritable(WindowsFolderOf(exePath_));
+        facts.userStore = UseUserStore(folderFacts);
         facts.appData = RoamingAppDataFolder();
         const std::string user = UserIniPath(facts);
         facts.userFileExists = !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) !=
@@ -208,7 +204,7 @@ std::string TIniDatas::GetIniFileName() {
     }
 #else
     if (!exePath_.empty()) {
-        facts.exeDirWritable = access(FolderOf(exePath_).c_str(), W_OK) == 0;
+        facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath_));
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
             facts.xdgConfigHome = xdg;
         if (const char* home = std::getenv("HOME"))

@@ -20,7 +20,7 @@ struct IniLocation {
 // What the program finds out about its surroundings to place the settings.
 struct IniPlacementFacts {
     std::string exePath;
-    bool exeDirWritable = true;
+    bool userStore = false;                   // as UseUserStore decides
     std::optional<std::string> xdgConfigHome; // unset when absent
     std::optional<std::string> home;
     std::optional<std::string> appData; // Windows: the roaming %APPDATA%
@@ -32,10 +32,10 @@ struct IniPlacementFacts {
 // $HOME/.config/belvano/<name>.ini; on Windows %APPDATA%\belvano\<name>.ini.
 std::string UserIniPath(const IniPlacementFacts& facts);
 
-// Beside the executable while its folder is writable. An installed program
-// (folder not writable) writes to the per-user file and reads it once it
-// exists, until then the file beside the executable, so an administrator's
-// file still gives the first default.
+// Beside the executable unless the settings belong in the user's store (see
+// UseUserStore). There the program writes to the per-user file and reads it
+// once it exists, until then the file beside the executable, so an
+// administrator's file still gives the first default.
 IniLocation ChooseIniLocation(const IniPlacementFacts& facts);
 
 class TIniDatas {

@@ -160,6 +160,12 @@ bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The system would take the path as ending at its first NUL, a file of
+// another name.
+bool NamesNoFile(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
 } // namespace
 
 std::string FindIniValue(std::string_view content, std::string_view section, std::string_view key) {
@@ -334,16 +340,18 @@ std::wstring CreateSibling(const std::wstring& target, const wchar_t* kind, HAND
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
     std::string content;
-    if (ReadWholeFile(WideFromUtf8(path), content) != FileState::Read)
+    if (NamesNoFile(path) || ReadWholeFile(WideFromUtf8(path), content) != FileState::Read)
         return {};
     return FindIniValue(content, section, key);
 }
 
-void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::string_view value) {
+namespace {
+
+void WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
+                  std::string_view value) {
     const AppError failure("Unable to write to " + path);
     const std::wstring target = WideFromUtf8(path);
-    if (target.empty())
+    if (target.empty() || NamesNoFile(path))
         throw failure;
     const DWORD attrs = GetFileAttributesW(target.c_str());
     const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
@@ -403,6 +411,8 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
         throw failure;
 }
 
+} // namespace
+
 #else
 
 namespace {
@@ -453,13 +463,36 @@ FileState ReadWholeFile(const std::string& path, std::string& out, struct stat* 
     return state;
 }
 
+// Whether the kernel's protected-symlinks rule lets us follow the link at
+// path: we own it, or its folder is not both sticky and world-writable, or
+// the folder's owner owns the link too.
+bool MayFollowLink(const std::string& path, const struct stat& link) {
+    if (link.st_uid == geteuid())
+        return true;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0 ? "/"
+                                            : path.substr(0, slash);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return st.st_uid == link.st_uid;
+}
+
 // The file a path finally names, following symlinks, so that saving through a
 // link updates its target instead of replacing the link with a plain file.
+// Resolving links ourselves bypasses the kernel's protection against links
+// planted by other users, so its rule is applied here; nullopt when a link
+// may not be followed.
 std::optional<std::string> FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (!MayFollowLink(path, st))
+            return std::nullopt;
         std::string target(256, '\0');
         for (;;) {
             const ssize_t n = readlink(path.c_str(), target.data(), target.size());
@@ -537,19 +570,10 @@ private:
     int fd_;
 };
 
-} // namespace
-
-std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
-    std::string content;
-    if (ReadWholeFile(path, content) != FileState::Read)
-        return {};
-    return FindIniValue(content, section, key);
-}
-
-void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::string_view value) {
+void WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
+                  std::string_view value) {
     const auto fail = [&path]() { return AppError("Unable to write to " + path); };
-    if (path.empty())
+    if (path.empty() || NamesNoFile(path))
         throw fail();
     const std::optional<std::string> resolved = FollowLinks(path);
     if (!resolved)
@@ -575,11 +599,11 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string pattern = dir + "." + base + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    // Close-on-exec from the start: a child started meanwhile must not inherit it.
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw fail();
     TempFile temp(pattern, fd);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
 
     if (exists) {
         // Ownership only changes when we may (root); the mode always follows.
@@ -607,4 +631,25 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
     }
 }
 
+} // namespace
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
+    std::string content;
+    if (NamesNoFile(path) || ReadWholeFile(path, content) != FileState::Read)
+        return {};
+    return FindIniValue(content, section, key);
+}
+
 #endif
+
+void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    try {
+        WriteIniFile(path, section, key, value);
+    } catch (const AppError&) {
+        throw;
+    } catch (...) {
+        // A name or value the file cannot hold, or no memory left.
+        throw AppError("Unable to write to " + path);
+    }
+}

@@ -42,16 +42,19 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
                         std::string_view value);
 
 // The value from the file at path; empty when the file, section or key is
-// missing or the file cannot be read. Never hangs on special files: anything
-// but a regular file (or a symlink to one) reads as missing, as does a file
-// too big to be a settings file.
+// missing or the file cannot be read (a path holding a NUL names no file). Never hangs on special
+// files: anything but a regular file (or a symlink to one) reads as missing, as does a file too big
+// to be a settings file.
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key);
 
 // Sets the value in the file at path, creating the file when missing. The new
 // text goes to a temporary file beside the old one, which is flushed to disk,
 // given the old file's permissions and renamed over it; a symlink is followed
-// and its target replaced. An existing file that is read-only (for root too)
+// and its target replaced, unless the kernel's protected-symlinks rule would
+// refuse to follow it (another user's link in a sticky world-writable folder
+// not that user's own), which fails the save. An existing file that is read-only (for root too)
 // is not replaced. Throws AppError("Unable to write to " + path) on any
-// failure, leaving the old file and no temporary file behind.
+// failure (a name or value SetIniValue rejects included), leaving the old
+// file and no temporary file behind.
 void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value);

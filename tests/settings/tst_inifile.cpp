@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,7 +36,7 @@ QString SaveError(const QString& path, std::string_view value = "0") {
     try {
         WriteIniString(path.toStdString(), "Setting", "bChinese", value);
     } catch (const AppError& e) {
-        return QString::fromStdString(e.what());
+        return QString::fromStdString(e.Message());
     }
     return "<no error>";
 }
@@ -58,6 +59,8 @@ private slots:
     void saveCreatesFile();
     void saveReplacesAtomicallyKeepingMode();
     void saveFollowsSymlink();
+    void saveThroughAnotherUsersLink_data();
+    void saveThroughAnotherUsersLink();
     void saveFailures_data();
     void saveFailures();
     void saveFailsOnWriteError();
@@ -349,6 +352,59 @@ void TstIniFile::saveFollowsSymlink() {
     QCOMPARE(ReadBytes(dir.filePath("real/new.ini")), Bytes("[Setting]\nbChinese=1\n"));
 }
 
+void TstIniFile::saveThroughAnotherUsersLink_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("folderOfNobody");
+    QTest::addColumn<bool>("linkOfNobody");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("shared sticky folder, another user's link") << 01777 << false << true << false;
+    QTest::newRow("shared folder, not sticky") << 0777 << false << true << true;
+    QTest::newRow("sticky folder, not world-writable") << 01775 << false << true << true;
+    QTest::newRow("shared sticky folder, own link") << 01777 << false << false << true;
+    QTest::newRow("shared sticky folder, link of its owner") << 01777 << true << true << true;
+}
+
+// A link another user planted in a shared sticky folder (as in /tmp) is
+// followed only where the kernel would follow it on opening.
+void TstIniFile::saveThroughAnotherUsersLink() {
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderOfNobody);
+    QFETCH(bool, linkOfNobody);
+    QFETCH(bool, followed);
+    if (geteuid() != 0)
+        QSKIP("giving files to another user needs root");
+    const passwd* nobody = getpwnam("nobody");
+    QVERIFY2(nobody, "no user 'nobody' on this system");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray original = ReadBytes("/etc/passwd");
+    const QString target = dir.filePath("passwd");
+    QVERIFY(WriteBytes(target, original));
+    const QString shared = dir.filePath("shared");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    QVERIFY(chmod(sharedName.constData(), mode_t(folderMode)) == 0);
+    if (folderOfNobody)
+        QVERIFY(chown(sharedName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const QString link = shared + "/belvano.ini";
+    const QByteArray linkName = QFile::encodeName(link);
+    QVERIFY(QFile::link(target, link));
+    if (linkOfNobody)
+        QVERIFY(lchown(linkName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+    const QString error = SaveError(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Entries(shared), QStringList{"belvano.ini"});
+    QCOMPARE(Entries(dir.path()), (QStringList{"passwd", "shared"}));
+    if (followed) {
+        QCOMPARE(error, "<no error>");
+        QCOMPARE(ReadBytes(target), original + "[Setting]\nbChinese=0\n");
+    } else {
+        QCOMPARE(error, "Unable to write to " + link);
+        QCOMPARE(ReadBytes(target), original);
+    }
+}
+
 void TstIniFile::saveFailures_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("folder at the path") << "folder";
@@ -356,6 +412,8 @@ void TstIniFile::saveFailures_data() {
     QTest::newRow("read-only file") << "read-only";
     QTest::newRow("fifo at the path") << "fifo";
     QTest::newRow("symlink loop") << "loop";
+    QTest::newRow("value that cannot be stored") << "bad value";
+    QTest::newRow("NUL in the path") << "nul";
 }
 
 // Each failure names the path, changes nothing and leaves no temporary file.
@@ -377,15 +435,20 @@ void TstIniFile::saveFailures() {
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
     } else if (kind == "loop") {
         QVERIFY(QFile::link("belvano.ini", path));
+    } else if (kind == "bad value") {
+        QVERIFY(WriteBytes(path, original));
+    } else if (kind == "nul") {
+        QVERIFY(WriteBytes(path, original));
+        path += QChar(0);
     }
     const QStringList entries = Entries(dir.path());
 
-    QCOMPARE(SaveError(path), "Unable to write to " + path);
+    QCOMPARE(SaveError(path, kind == "bad value" ? "0\n1" : "0"), "Unable to write to " + path);
     QCOMPARE(Entries(dir.path()), entries);
-    if (kind == "read-only") {
+    if (kind == "read-only" || kind == "bad value")
         QCOMPARE(ReadBytes(path), original);
+    if (kind == "read-only")
         QCOMPARE(ModeOf(path), mode_t(0444));
-    }
 }
 
 // A write that fails half way (here the file size limit, as a full disk

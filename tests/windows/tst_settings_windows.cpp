@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "exepath.h"
 #include "inifile.h"
+#include "location.h"
 #include "winfiles.h"
 
 #include <windows.h>
@@ -316,30 +317,63 @@ void MissingFolderFails() {
     CHECK_EQ(ReadIniString(ini, "Setting", "bChinese"), "");
 }
 
+// The decision as a function of injected facts, in the spellings Windows
+// allows: a folder the user cannot write is not one Wine can make.
+void DecisionFromFacts() {
+    struct Row {
+        const char* name;
+        const char* folder;
+        const char* installFolder;
+        bool writable;
+        bool userStore;
+    };
+    const char* kInstall = "C:\\Program Files\\Belvano";
+    const Row rows[] = {
+        {"own folder", "D:\\工具", kInstall, true, false},
+        {"own folder, not writable", "D:\\工具", kInstall, false, true},
+        {"install folder, writable (administrator)", kInstall, kInstall, true, true},
+        {"install folder, not writable", kInstall, kInstall, false, true},
+        {"another folder under Program Files", "C:\\Program Files\\Other", kInstall, false, true},
+        {"install folder, other spelling", "c:/program files/belvano/", kInstall, true, true},
+        {"install folder, canonical spelling", "/C:/PROGRAM FILES/BELVANO",
+         "/C:/PROGRAM FILES/BELVANO", true, true},
+        {"below the install folder", "C:\\Program Files\\Belvano\\bin", kInstall, true, false},
+        {"install folder unknown", kInstall, "", true, false},
+    };
+    for (const Row& row : rows) {
+        g_case = row.name;
+        ProgramFolderFacts facts;
+        facts.folder = row.folder;
+        facts.installFolder = row.installFolder;
+        facts.writable = row.writable;
+        CHECK(UseUserStore(facts) == row.userStore);
+    }
+}
+
 // The placement as a function of what the program found out.
 void PlacementFromFacts() {
     g_case = "placement from facts";
     struct Row {
         const char* name;
         const char* exe;
-        bool writable;
+        bool userStore;
         bool userFileExists;
         const char* read;
         const char* write;
     };
     const char* kAppData = "C:\\users\\u\\AppData\\Roaming";
     const Row rows[] = {
-        {"own folder", "D:\\工具\\belvano.exe", true, false, "D:\\工具\\belvano.ini",
+        {"own folder", "D:\\工具\\belvano.exe", false, false, "D:\\工具\\belvano.ini",
          "D:\\工具\\belvano.ini"},
-        {"own folder, user file too", "D:\\工具\\belvano.exe", true, true, "D:\\工具\\belvano.ini",
+        {"own folder, user file too", "D:\\工具\\belvano.exe", false, true, "D:\\工具\\belvano.ini",
          "D:\\工具\\belvano.ini"},
-        {"installed, no user file yet", "C:\\Program Files\\Belvano\\belvano.exe", false, false,
+        {"installed, no user file yet", "C:\\Program Files\\Belvano\\belvano.exe", true, false,
          "C:\\Program Files\\Belvano\\belvano.ini",
          "C:\\users\\u\\AppData\\Roaming\\belvano\\belvano.ini"},
-        {"installed, user file", "C:\\Program Files\\Belvano\\belvano.exe", false, true,
+        {"installed, user file", "C:\\Program Files\\Belvano\\belvano.exe", true, true,
          "C:\\users\\u\\AppData\\Roaming\\belvano\\belvano.ini",
          "C:\\users\\u\\AppData\\Roaming\\belvano\\belvano.ini"},
-        {"named after the program", "C:\\Program Files\\Belvano\\波动.exe", false, true,
+        {"named after the program", "C:\\Program Files\\Belvano\\波动.exe", true, true,
          "C:\\users\\u\\AppData\\Roaming\\belvano\\波动.ini",
          "C:\\users\\u\\AppData\\Roaming\\belvano\\波动.ini"},
     };
@@ -347,7 +381,7 @@ void PlacementFromFacts() {
         g_case = row.name;
         IniPlacementFacts facts;
         facts.exePath = row.exe;
-        facts.exeDirWritable = row.writable;
+        facts.userStore = row.userStore;
         facts.appData = kAppData;
         facts.userFileExists = row.userFileExists;
         const IniLocation location = ChooseIniLocation(facts);
@@ -357,7 +391,7 @@ void PlacementFromFacts() {
     g_case = "no application data folder";
     IniPlacementFacts facts;
     facts.exePath = "C:\\Program Files\\Belvano\\belvano.exe";
-    facts.exeDirWritable = false;
+    facts.userStore = true;
     CHECK_EQ(ChooseIniLocation(facts).writePath, "C:\\Program Files\\Belvano\\belvano.ini");
     facts.appData = "C:\\users\\u\\AppData\\Roaming\\";
     CHECK_EQ(UserIniPath(facts), "C:\\users\\u\\AppData\\Roaming\\belvano\\belvano.ini");
@@ -484,6 +518,7 @@ int main() {
     FileHeldOpen();
     AttributesKept();
     MissingFolderFails();
+    DecisionFromFacts();
     PlacementFromFacts();
     FactsFromTheSystem();
     InstalledProgram();
