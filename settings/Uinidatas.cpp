@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #if defined(_WIN32)
@@ -70,6 +72,14 @@ void MakeParentFolders(const std::string& path) {
     }
 }
 #endif
+
+// Anything at the path, even a dangling link or what cannot be examined.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    const std::u8string utf8(path.begin(), path.end());
+    return std::filesystem::symlink_status(std::filesystem::path(utf8), error).type() !=
+           std::filesystem::file_type::not_found;
+}
 
 } // namespace
 
@@ -180,6 +190,7 @@ TIniDatas::~TIniDatas() {
 void TIniDatas::SetDefaults() {
     FileName.clear();
     bChinese = true;
+    chosen_ = false;
     location_ = {};
     userStore_ = false;
 }
@@ -222,17 +233,29 @@ std::string TIniDatas::GetIniFileName() {
     return FileName;
 }
 
+// The file the choice is read from: FileName, except that a program keeping
+// its settings in the per-user folder reads the file beside it until its own
+// exists.
+std::string TIniDatas::StoredIn() const {
+    if (FileName == location_.writePath && !location_.readPath.empty() &&
+        location_.readPath != FileName && !Exists(FileName))
+        return location_.readPath;
+    return FileName;
+}
+
+bool TIniDatas::ReadStored() const {
+    return IniStrToIntDef(ReadIniString(StoredIn(), kSection, kKey), 1) != 0;
+}
+
 int TIniDatas::Load() {
-    // Until the per-user file exists, an installed program reads the one
-    // beside it.
-    const std::string& from = (FileName == location_.writePath && !location_.readPath.empty())
-                                  ? location_.readPath
-                                  : FileName;
-    bChinese = IniStrToIntDef(ReadIniString(from, kSection, kKey), 1) != 0;
+    bChinese = ReadStored();
     return 0;
 }
 
 int TIniDatas::Save() {
+    // Read again just before writing: another copy may have saved a choice
+    // since this one started.
+    const bool chinese = chosen_ ? bChinese : ReadStored();
     if (userStore_ && FileName == location_.writePath) {
 #if defined(_WIN32)
         CreateFolders(WindowsFolderOf(FileName));
@@ -240,7 +263,7 @@ int TIniDatas::Save() {
         MakeParentFolders(FileName);
 #endif
     }
-    WriteIniString(FileName, kSection, kKey, bChinese ? "1" : "0");
+    WriteIniString(FileName, kSection, kKey, chinese ? "1" : "0");
     return 0;
 }
 

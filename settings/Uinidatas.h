@@ -54,9 +54,17 @@ public:
     void SetDefaults();
     std::string GetIniFileName();
     int Load();
-    // Throws AppError("Unable to write to <FileName>") when the file cannot be
-    // written.
+    // Writes bChinese when a language was chosen in this run (MarkChosen);
+    // otherwise writes what the file holds at that moment (1 when the key is
+    // absent or unreadable), so that an untouched run never undoes a choice
+    // another copy of the program saved meanwhile. Throws AppError("Unable to
+    // write to <FileName>") when the file cannot be written.
     int Save();
+
+    // The user chose a language item in this run, even the one in force:
+    // Save keeps bChinese.
+    void MarkChosen() { chosen_ = true; }
+    [[nodiscard]] bool Chosen() const { return chosen_; }
 
     // Receives the message of a save that failed in the destructor, when
     // nothing else can report it. nullptr restores the default, which writes
@@ -70,4 +78,8 @@ private:
     std::string exePath_;
     IniLocation location_;   // as placed by GetIniFileName
     bool userStore_ = false; // FileName is in the per-user folder
+    bool chosen_ = false;
+
+    [[nodiscard]] std::string StoredIn() const;
+    [[nodiscard]] bool ReadStored() const;
 };

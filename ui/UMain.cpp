@@ -131,11 +131,13 @@ void TFrmMain::MnuSetClick() {
 
 void TFrmMain::MnuChineseClick() {
     IniDatas.bChinese = true;
+    IniDatas.MarkChosen();
     ApplyChinese();
 }
 
 void TFrmMain::MnuEnglishClick() {
     IniDatas.bChinese = false;
+    IniDatas.MarkChosen();
     ApplyEnglish();
 }
 

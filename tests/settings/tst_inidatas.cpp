@@ -17,8 +17,10 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using settings_test::Bytes;
 using settings_test::Entries;
@@ -66,6 +68,8 @@ private slots:
     void load_data();
     void load();
     void lifecycle();
+    void twoRuns_data();
+    void twoRuns();
     void defaultConstructorUsesExecutable();
     void saveFailure_data();
     void saveFailure();
@@ -189,6 +193,7 @@ void TstIniDatas::lifecycle() {
     {
         TIniDatas datas(exe.toStdString());
         datas.bChinese = false;
+        datas.MarkChosen();
     }
     QCOMPARE(ReadBytes(ini), Bytes("[Setting]\nbChinese=0\n"));
     {
@@ -203,6 +208,7 @@ void TstIniDatas::lifecycle() {
         datas.Load(); // reads the file again: English after the defaults
         QVERIFY(!datas.bChinese);
         datas.bChinese = true;
+        datas.MarkChosen();
         datas.Save();
         QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
     }
@@ -211,9 +217,62 @@ void TstIniDatas::lifecycle() {
         QCOMPARE(QString::fromStdString(renamed.FileName), dir.filePath("wavecalc.ini"));
         QVERIFY(renamed.bChinese);
         renamed.bChinese = false;
+        renamed.MarkChosen();
     }
     QCOMPARE(ReadBytes(dir.filePath("wavecalc.ini")), Bytes("[Setting]\nbChinese=0\n"));
     QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
+}
+
+void TstIniDatas::twoRuns_data() {
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<int>("firstChoice");   // -1: none, 0: English, 1: Chinese
+    QTest::addColumn<int>("secondChoice");
+    QTest::addColumn<bool>("firstExitsFirst");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray none;
+    for (const bool firstExitsFirst : {true, false}) {
+        const char* order = firstExitsFirst ? ", chooser exits first" : ", chooser exits last";
+        QTest::addRow("English chosen, other untouched%s", order)
+            << none << 0 << -1 << firstExitsFirst << Stored("0");
+        QTest::addRow("Chinese chosen over English, other untouched%s", order)
+            << Stored("0") << 1 << -1 << firstExitsFirst << Stored("1");
+        QTest::addRow("choice in force chosen again, other chose English%s", order)
+            << Stored("1") << 1 << 0 << firstExitsFirst
+            << (firstExitsFirst ? Stored("0") : Stored("1"));
+    }
+    QTest::newRow("both untouched keep English") << Stored("0") << -1 << -1 << true << Stored("0");
+    QTest::newRow("both untouched, key absent") << Bytes("[Other]\nk=v\n") << -1 << -1 << true
+                                                << Bytes("[Other]\nk=v\n[Setting]\nbChinese=1\n");
+    QTest::newRow("both untouched, value unreadable")
+        << Stored(" junk ") << -1 << -1 << false << Stored(" 1 ");
+}
+
+// Two copies of the program on one settings file, each choosing a language
+// or not: whichever exits last, a choice made in either survives unless the
+// other made one too and exited after it.
+void TstIniDatas::twoRuns() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, firstChoice);
+    QFETCH(int, secondChoice);
+    QFETCH(bool, firstExitsFirst);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("belvano.ini");
+    if (!before.isNull())
+        QVERIFY(WriteBytes(ini, before));
+    const std::string exe = dir.filePath("belvano").toStdString();
+    std::optional<TIniDatas> first(std::in_place, exe);
+    std::optional<TIniDatas> second(std::in_place, exe);
+    for (const auto& [datas, choice] : {std::pair{&first, firstChoice}, {&second, secondChoice}}) {
+        if (choice >= 0) {
+            (*datas)->bChinese = choice == 1;
+            (*datas)->MarkChosen();
+        }
+    }
+    (firstExitsFirst ? first : second).reset();
+    (firstExitsFirst ? second : first).reset();
+    QCOMPARE(ReadBytes(ini), after);
 }
 
 void TstIniDatas::defaultConstructorUsesExecutable() {
@@ -430,11 +489,14 @@ void TstIniDatas::perUserStore() {
     const QString user = config + "/belvano/belvano.ini";
     const std::string exe = (app + "/belvano").toStdString();
 
+    { TIniDatas untouched(exe); }
+    const QByteArray savedUntouched = ReadBytes(user); // the administrator's default
     {
         TIniDatas datas(exe);
         QCOMPARE(QString::fromStdString(datas.FileName), user);
-        QVERIFY(!datas.bChinese); // from beside the program
+        QVERIFY(!datas.bChinese);
         datas.bChinese = true;
+        datas.MarkChosen();
     }
     const QByteArray saved = ReadBytes(user);
     const mode_t configMode = ModeOf(config);
@@ -444,10 +506,12 @@ void TstIniDatas::perUserStore() {
         TIniDatas datas(exe);
         chineseAfterRestart = datas.bChinese; // now from the per-user file
         datas.bChinese = false;
+        datas.MarkChosen();
     }
     const QByteArray savedAgain = ReadBytes(user);
     QVERIFY(chmod(QFile::encodeName(app).constData(), 0755) == 0);
 
+    QCOMPARE(savedUntouched, Bytes("[Setting]\nbChinese=0\n"));
     QCOMPARE(saved, Bytes("[Setting]\nbChinese=1\n"));
     QCOMPARE(configMode, mode_t(0700));
     QCOMPARE(folderMode, mode_t(0700));

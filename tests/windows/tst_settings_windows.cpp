@@ -453,6 +453,7 @@ void InstalledProgram() {
         CHECK_EQ(datas.FileName, user);
         CHECK(!datas.bChinese); // from the administrator's file
         datas.bChinese = true;
+        datas.MarkChosen();
     }
     CHECK_EQ(ReadBytes(user), kStored);
     CHECK_EQ(ReadBytes(beside), "[Setting]\r\nbChinese=0\r\n");
@@ -472,6 +473,7 @@ void InstalledProgram() {
         TIniDatas datas(own + "\\belvano.exe");
         CHECK_EQ(datas.FileName, own + "\\belvano.ini");
         datas.bChinese = false;
+        datas.MarkChosen();
     }
     CHECK_EQ(ReadBytes(own + "\\belvano.ini"), "[Setting]\r\nbChinese=0\r\n");
     CHECK_EQ(ReadBytes(user), kStored);
@@ -489,6 +491,7 @@ int Child(const std::wstring& report) {
         return 2;
     TIniDatas datas;
     datas.bChinese = false;
+    datas.MarkChosen();
     return 0;
 }
 
