@@ -18,6 +18,8 @@ packages=(
     fp-utils libc-bin libchm-bin xchm
     # the web site: WebAssembly build, its tests in node and a headless browser
     emscripten nodejs chromium chromium-driver python3-selenium
+    # Windows: cross compiler, and Wine to run what it builds
+    g++-mingw-w64-x86-64 wine wine64
 )
 
 missing=()

@@ -13,7 +13,11 @@
 #include <system_error>
 #include <utility>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "winfiles.h"
+
+#include <windows.h>
+#else
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -124,6 +128,16 @@ int IniStrToIntDef(std::string_view text, int def) {
 }
 
 std::string UserIniPath(const IniPlacementFacts& facts) {
+#if defined(_WIN32)
+    if (!facts.appData || facts.appData->empty())
+        return {};
+    std::string base = *facts.appData;
+    while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
+        base.pop_back();
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+    const std::string name = beside.substr(beside.find_last_of("\\/:") + 1);
+    return base + "\\" + std::string(kUserFolder) + "\\" + name;
+#else
     const auto withoutTrailingSlashes = [](std::string path) {
         while (!path.empty() && path.back() == '/')
             path.pop_back();
@@ -140,6 +154,7 @@ std::string UserIniPath(const IniPlacementFacts& facts) {
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
     const std::string name = beside.substr(beside.rfind('/') + 1);
     return base + "/" + std::string(kUserFolder) + "/" + name;
+#endif
 }
 
 IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
@@ -183,7 +198,22 @@ void TIniDatas::SetDefaults() {
 std::string TIniDatas::GetIniFileName() {
     IniPlacementFacts facts;
     facts.exePath = exePath_;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // Windows redirects writes under protected folders only for 32-bit
+    // programs without a manifest; this one must choose for itself. Folders
+    // are compared in the spelling the file system gives them.
+    if (!exePath_.empty()) {
+        ProgramFolderFacts folderFacts;
+        folderFacts.folder = CanonicalFolder(WindowsFolderOf(exePath_));
+        folderFacts.installFolder = CanonicalFolder(WindowsInstallFolder());
+        folderFacts.writable = FolderWritable(WindowsFolderOf(exePath_));
+        facts.userStore = UseUserStore(folderFacts);
+        facts.appData = RoamingAppDataFolder();
+        const std::string user = UserIniPath(facts);
+        facts.userFileExists = !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) !=
+                                                    INVALID_FILE_ATTRIBUTES;
+    }
+#else
     if (!exePath_.empty()) {
         facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath_));
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
@@ -226,10 +256,13 @@ int TIniDatas::Save() {
     // Read again just before writing: another copy may have saved a choice
     // since this one started.
     const bool chinese = chosen_ ? bChinese : ReadStored();
-#if !defined(_WIN32)
-    if (userStore_ && FileName == location_.writePath)
+    if (userStore_ && FileName == location_.writePath) {
+#if defined(_WIN32)
+        CreateFolders(WindowsFolderOf(FileName));
+#else
         MakeParentFolders(FileName);
 #endif
+    }
     WriteIniString(FileName, kSection, kKey, chinese ? "1" : "0");
     return 0;
 }

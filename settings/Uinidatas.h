@@ -23,12 +23,13 @@ struct IniPlacementFacts {
     bool userStore = false;                   // as UseUserStore decides
     std::optional<std::string> xdgConfigHome; // unset when absent
     std::optional<std::string> home;
-    bool userFileExists = false; // the file in the per-user folder
+    std::optional<std::string> appData; // Windows: the roaming %APPDATA%
+    bool userFileExists = false;        // the file in the per-user folder
 };
 
 // The per-user settings file for an executable, or empty when there is no
 // configuration folder to put it in: $XDG_CONFIG_HOME/belvano/<name>.ini, else
-// $HOME/.config/belvano/<name>.ini.
+// $HOME/.config/belvano/<name>.ini; on Windows %APPDATA%\belvano\<name>.ini.
 std::string UserIniPath(const IniPlacementFacts& facts);
 
 // Beside the executable unless the settings belong in the user's store (see

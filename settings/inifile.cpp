@@ -9,6 +9,9 @@
 #include <utility>
 
 #if defined(_WIN32)
+#include "winfiles.h"
+
+#include <cwchar>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -387,17 +390,6 @@ std::string EncodeIniFile(const IniFileText& file) {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
 class Handle {
 public:
     explicit Handle(HANDLE h) : h_(h) {}
@@ -407,8 +399,8 @@ public:
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
+    [[nodiscard]] bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    [[nodiscard]] HANDLE get() const { return h_; }
 
 private:
     HANDLE h_;
@@ -421,8 +413,10 @@ FileState ReadWholeFile(const std::wstring& path, std::string& out) {
     Handle file(CreateFileW(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? FileState::Missing : FileState::Unusable;
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? FileState::Missing : FileState::Unusable;
+    }
     LARGE_INTEGER size;
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size) ||
         static_cast<unsigned long long>(size.QuadPart) > kMaxFileSize)
@@ -442,11 +436,35 @@ FileState ReadWholeFile(const std::wstring& path, std::string& out) {
     return FileState::Read;
 }
 
+// A new file beside target, named after it, that no one else is using; its
+// name is returned empty when none could be made.
+std::wstring CreateSibling(const std::wstring& target, const wchar_t* kind, HANDLE* opened) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        wchar_t suffix[64];
+        std::swprintf(suffix, 64, L".%s-%lx-%x", kind, GetCurrentProcessId(),
+                      (GetTickCount() << 8) ^ ++counter);
+        const std::wstring name = target + suffix;
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            if (opened)
+                *opened = h;
+            else
+                CloseHandle(h);
+            return name;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
+}
+
 } // namespace
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
     std::string content;
-    if (NamesNoFile(path) || ReadWholeFile(Wide(path), content) != FileState::Read)
+    if (NamesNoFile(path) || ReadWholeFile(WideFromUtf8(path), content) != FileState::Read)
         return {};
     return FindIniValue(DecodeIniFile(content).text, section, key);
 }
@@ -456,11 +474,12 @@ namespace {
 void WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
                   std::string_view value) {
     const AppError failure("Unable to write to " + path);
-    const std::wstring target = Wide(path);
+    const std::wstring target = WideFromUtf8(path);
     if (target.empty() || NamesNoFile(path))
         throw failure;
     const DWORD attrs = GetFileAttributesW(target.c_str());
     const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
+    // A read-only file is one the user wants kept as it is.
     if (exists && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         throw failure;
 
@@ -472,32 +491,50 @@ void WriteIniFile(const std::string& path, std::string_view section, std::string
     file.text = SetIniValue(file.text, section, key, value);
     const std::string updated = EncodeIniFile(file);
 
-    const size_t slash = target.find_last_of(L"\\/:");
-    const std::wstring dir = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
-    wchar_t temp[MAX_PATH + 1];
-    if (!GetTempFileNameW(dir.c_str(), L"ini", 0, temp))
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const std::wstring temp = CreateSibling(target, L"new", &opened);
+    if (temp.empty())
         throw failure;
     bool ok = false;
     {
-        Handle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.valid()) {
-            DWORD written = 0;
-            ok = WriteFile(file.get(), updated.data(), static_cast<DWORD>(updated.size()), &written,
-                           nullptr) &&
-                 written == updated.size() && FlushFileBuffers(file.get());
-        }
-    }
-    // ReplaceFileW keeps the old file's attributes and security descriptor.
-    if (ok) {
-        ok = exists ? ReplaceFileW(target.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                   nullptr, nullptr)
-                    : MoveFileExW(temp, target.c_str(), MOVEFILE_WRITE_THROUGH);
+        const Handle file(opened);
+        DWORD written = 0;
+        ok = WriteFile(file.get(), updated.data(), static_cast<DWORD>(updated.size()), &written,
+                       nullptr) &&
+             written == updated.size() && FlushFileBuffers(file.get());
     }
     if (!ok) {
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         throw failure;
     }
+    if (!exists) {
+        // Fails, leaving nothing changed, if the file appeared meanwhile.
+        if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DeleteFileW(temp.c_str());
+            throw failure;
+        }
+        return;
+    }
+    // ReplaceFileW keeps the old file's security descriptor and, on Windows,
+    // its attributes; Wine's does not carry the attributes, so they are set
+    // on the new text first. Given a backup name, a failure half-way leaves the old text there
+    // instead of nowhere, and it is put back.
+    SetFileAttributesW(temp.c_str(),
+                       attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    const std::wstring backup = CreateSibling(target, L"old", nullptr);
+    if (backup.empty()) {
+        DeleteFileW(temp.c_str());
+        throw failure;
+    }
+    ok = ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr);
+    if (!ok && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    DeleteFileW(backup.c_str());
+    DeleteFileW(temp.c_str());
+    if (!ok)
+        throw failure;
 }
 
 } // namespace
