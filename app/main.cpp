@@ -5,10 +5,12 @@
 #include "UAboutBox.h"
 #include "UMain.h"
 #include "UVisitePhone.h"
+#include "displayguard.h"
 #include "localesep.h"
 
 #include <cfenv>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -25,7 +27,9 @@ int main(int argc, char* argv[]) {
     // Arithmetic never traps: the calculator reads the status flags instead.
     std::feclearexcept(FE_ALL_EXCEPT);
 
+    std::optional<DisplayGuard> guard(std::in_place);
     BelvanoApplication app(argc, argv);
+    guard.reset();
     RunTrapped([&] {
         // Lets desktops match the window to its installed menu entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.belvano.Belvano"));
