@@ -7,6 +7,7 @@
 #include "UVisitePhone.h"
 #include "displayguard.h"
 #include "localesep.h"
+#include "signalclose.h"
 
 #include <cfenv>
 #include <iostream>
@@ -30,6 +31,8 @@ int main(int argc, char* argv[]) {
     std::optional<DisplayGuard> guard(std::in_place);
     BelvanoApplication app(argc, argv);
     guard.reset();
+    // Before the windows, so that it outlives them: a box shown at exit can be dismissed too.
+    SignalClose signalClose;
     RunTrapped([&] {
         // Lets desktops match the window to its installed menu entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.belvano.Belvano"));
@@ -42,8 +45,10 @@ int main(int argc, char* argv[]) {
         TAboutBox AboutBox;
         FrmMain.SetHelpDialogs(&FrmVisitePhone, &AboutBox);
 
+        signalClose.SetMainWindow(&FrmMain);
         FrmMain.show();
         QApplication::exec();
+        signalClose.SetMainWindow(nullptr);
     });
     return 0;
 }

@@ -62,3 +62,26 @@ wait_pid() {
     kill "$pid" 2>/dev/null
     fail "program did not end within ${seconds}s"
 }
+
+# focus: gives the main window the keyboard, as clicking into it would, and
+# waits until the server reports it focused.
+focus() {
+    local x y
+    read -r x y _ _ < <("$XWIN" geometry "$WIN")
+    xdotool mousemove $((x + 200)) $((y + 200))
+    for _ in $(seq 100); do
+        xdotool windowfocus "$WIN" 2>/dev/null || true
+        [ "$(xdotool getwindowfocus)" = "$((WIN))" ] && return 0
+        sleep 0.05
+    done
+    fail "the main window did not take the focus"
+}
+
+# choose_english: Set > English through the keyboard; returns once the menu has closed.
+choose_english() {
+    focus
+    xdotool key alt+s
+    "$XWIN" popup 10 >/dev/null || fail "the Set menu did not open"
+    xdotool key e
+    "$XWIN" nopopup 10 || fail "the Set menu did not close"
+}

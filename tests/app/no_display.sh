@@ -33,12 +33,22 @@ start_x -auth "$work/cookies"
 refused "refusing server" "belvano: cannot open the display: tried the xcb platform on DISPLAY=\"$DISPLAY\"" \
     DISPLAY="$DISPLAY" XAUTHORITY="$work/no-cookies"
 
-# Offscreen by name: no display needed, and the program runs until told to stop.
+# Offscreen by name: no display needed. The program runs until told to stop,
+# once its handlers are in place (SIGTERM caught, as /proc shows), and then
+# saves its settings as on any exit.
 env -u DISPLAY QT_QPA_PLATFORM=offscreen "$work/belvano" 2>"$work/err" &
 APP_PID=$!
-sleep 1
-kill -0 "$APP_PID" 2>/dev/null || fail "offscreen: ended: $(cat "$work/err")"
-kill "$APP_PID"
-wait "$APP_PID" || true
+caught=0
+for _ in $(seq 200); do
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$APP_PID/status" 2>/dev/null) || break
+    [ -n "$mask" ] && (((0x$mask >> 14) & 1)) && caught=1 && break
+    sleep 0.05
+done
+[ "$caught" -eq 1 ] || fail "offscreen: never ready: $(cat "$work/err")"
+kill -TERM "$APP_PID"
+status=0
+wait_pid "$APP_PID" 20 || status=$?
 APP_PID=
+[ "$status" -eq 0 ] || fail "offscreen: status $status: $(cat "$work/err")"
+[ "$(cat "$work/belvano.ini")" = $'[Setting]\nbChinese=1' ] || fail "offscreen: no settings saved"
 echo "no display: ok"
