@@ -14,6 +14,11 @@ packages=(
     clang-tidy clang-format
     # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
     dpkg-dev desktop-file-utils appstream
+    # tools the build and the test scripts call that a minimal Debian lacks:
+    # file (CPack's DEB generator), ps, the vector model, useradd, mount
+    file procps python3 passwd mount
+    # the package on a minimal Debian 12 root
+    mmdebstrap
 )
 
 missing=()
