@@ -20,6 +20,11 @@ packages=(
     emscripten nodejs chromium chromium-driver python3-selenium
     # Windows: cross compiler, and Wine to run what it builds
     g++-mingw-w64-x86-64 wine wine64
+    # tools the build and the test scripts call that a minimal Debian lacks:
+    # file (CPack's DEB generator), ps, the vector model, useradd, mount
+    file procps python3 passwd mount
+    # the package on a minimal Debian 12 root
+    mmdebstrap
 )
 
 missing=()
