@@ -64,12 +64,14 @@ cp "$root/ui/icons/belvano.svg" "$root/ui/icons/belvano.png" "$site/icons/"
 help_section='  <p>帮助随程序一同安装。</p>
   <p lang="en">The help comes with the program.</p>'
 if [ -d "$root/help" ] && compgen -G "$root/help/*.html" >/dev/null; then
-    mkdir -p "$site/help"
-    cp "$root"/help/*.html "$site/help/"
-    # What the pages link to beside them (style sheets, pictures).
-    for f in "$root"/help/*.css "$root"/help/*.png "$root"/help/*.svg "$root"/help/*.jpg; do
-        [ -f "$f" ] && cp "$f" "$site/help/"
-    done
+    # The pages and what they link to (style sheets, pictures), in their own
+    # folders; the compiled help's project files stay behind.
+    (cd "$root/help" && find . -type f \( -name '*.html' -o -name '*.htm' -o -name '*.css' \
+        -o -name '*.png' -o -name '*.svg' -o -name '*.jpg' -o -name '*.gif' \) -print0 |
+        while IFS= read -r -d '' f; do
+            mkdir -p "$site/help/$(dirname "$f")"
+            cp "$f" "$site/help/$f"
+        done)
     items=
     for page in "$site"/help/*.html; do
         name=$(basename "$page")

@@ -270,6 +270,20 @@ class PhonePage(unittest.TestCase):
                 .filter(u => !u.startsWith(location.origin + '/'));""")
         self.assertEqual(foreign, [])
 
+    def test_links_resolve(self):
+        # Screenshot, icons and help pages: every link of the home page is on the site.
+        links = self.browser.execute_script("""
+            return [...document.querySelectorAll('a[href], img[src]')]
+                .map(e => e.href || e.src).filter(u => u.startsWith(location.origin + '/'));""")
+        self.assertTrue(any(u.endswith("/screenshots/main-window.png") for u in links), links)
+        for link in links:
+            with self.subTest(link=link), urlopen(link) as reply:
+                self.assertEqual(reply.status, 200)
+        help_pages = os.path.join(ARGS.site, "help")
+        if os.path.isdir(help_pages):
+            linked = {u.rsplit("/", 1)[1] for u in links if "/help/" in u}
+            self.assertEqual(linked, {f for f in os.listdir(help_pages) if f.endswith(".html")})
+
     def test_home_address_and_metadata_files(self):
         canonical = self.browser.find_element(By.CSS_SELECTOR, "link[rel=canonical]")
         self.assertEqual(canonical.get_attribute("href"), ARGS.url)
@@ -319,6 +333,7 @@ class PhonePage(unittest.TestCase):
             lambda b: b.execute_script("return document.documentElement.dataset.ready") == "true")
         self.page.set_fields("1", "340", "0.5")
         self.page.click("F")
+        self.browser.execute_script("document.activeElement.blur()")
         os.makedirs(ARGS.screenshots, exist_ok=True)
         self.assertTrue(self.browser.save_screenshot(os.path.join(ARGS.screenshots,
                                                                   "web-phone.png")))
