@@ -64,7 +64,6 @@ public:
     // The user chose a language item in this run, even the one in force:
     // Save keeps bChinese.
     void MarkChosen() { chosen_ = true; }
-    [[nodiscard]] bool Chosen() const { return chosen_; }
 
     // Receives the message of a save that failed in the destructor, when
     // nothing else can report it. nullptr restores the default, which writes

@@ -12,8 +12,10 @@
 
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -60,7 +62,34 @@ QByteArray Utf16(const QString& text, bool bigEndian) {
     return bytes;
 }
 
+// Temporary files made through the C library, and how many of them a child
+// process started at that moment would have inherited.
+std::atomic<int> g_tempsMade{0};
+std::atomic<int> g_tempsInheritable{0};
+
+int Counted(int fd) {
+    if (fd >= 0) {
+        ++g_tempsMade;
+        if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+            ++g_tempsInheritable;
+    }
+    return fd;
+}
+
 } // namespace
+
+// The save's temporary file is watched from its creation on.
+extern "C" int mkstemp(char* pattern) {
+    using Real = int (*)(char*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkstemp"));
+    return Counted(real(pattern));
+}
+
+extern "C" int mkostemp(char* pattern, int flags) {
+    using Real = int (*)(char*, int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkostemp"));
+    return Counted(real(pattern, flags));
+}
 
 class TstIniFile : public QObject {
     Q_OBJECT
@@ -462,7 +491,12 @@ void TstIniFile::saveReplacesAtomicallyKeepingMode() {
     struct stat before {};
     QVERIFY(stat(QFile::encodeName(path).constData(), &before) == 0);
 
+    g_tempsMade = 0;
+    g_tempsInheritable = 0;
     WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
+    // Close-on-exec from the start: another thread's child cannot inherit it.
+    QCOMPARE(g_tempsMade.load(), 1);
+    QCOMPARE(g_tempsInheritable.load(), 0);
 
     QCOMPARE(ReadBytes(path), Bytes("; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n"));
     QCOMPARE(ModeOf(path), mode_t(0640));
