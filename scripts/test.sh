@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds Belvano with its tests and runs every
-# test headless, then again with the software extended format, then under
+# test headless, checks the multi-configuration and subproject builds, runs
+# the tests again with the software extended format, then under
 # the address and undefined-behaviour sanitizers, then a short fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,6 +9,11 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
+
+# The build must also work with a multi-configuration generator (built in
+# Release, fast tests run once) and as a subproject of another CMake project;
+# check-build.sh builds both in build-check/.
+bash "$root/scripts/check-build.sh"
 
 # Tests labelled heavy (bare Debian roots, cross builds under Wine, the
 # browser) exercise what the passes below do not change; they run once, above.

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks that Belvano builds beyond the one single-configuration tree the
+# suite uses:
+#  1. no CMake file names the top-level folders (CMAKE_SOURCE_DIR,
+#     CMAKE_BINARY_DIR) where this project's own are meant;
+#  2. with a multi-configuration generator (Ninja Multi-Config): configure,
+#     build Release, run the fast tests once;
+#  3. as a subproject: a scratch parent project that add_subdirectory()s this
+#     one builds the program and the tests, and sees the tests.
+# Usage: scripts/check-build.sh     (BELVANO_CHECK_BUILD overrides the build folder)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${BELVANO_CHECK_BUILD:-$root/build-check}
+jobs=${BELVANO_JOBS:-2}
+
+fail() {
+    echo "check-build: FAIL: $*" >&2
+    exit 1
+}
+
+# 1. A use of the top-level folders that is meant must say so on its line.
+misuses=$(find "$root" -path "$root/build*" -prune -o -path "$root/.git" -prune -o \
+    \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 |
+    xargs -0 grep -HnE 'CMAKE_(SOURCE|BINARY)_DIR' |
+    grep -v '# top-level build folder on purpose' || true)
+[ -z "$misuses" ] ||
+    fail "use PROJECT_/CMAKE_CURRENT_ folders (or mark a meant top-level use):"$'\n'"$misuses"
+
+# 2. Multi-configuration generator.
+multi=$work/multi
+cmake -S "$root" -B "$multi" -G "Ninja Multi-Config" -DBELVANO_BUILD_TESTS=ON >/dev/null
+cmake --build "$multi" --config Release -j "$jobs"
+(cd "$multi" && ctest -C Release --output-on-failure --timeout 900 -j "$jobs" \
+    -LE '^(heavy|package|lint)$')
+
+# 3. Subproject of a scratch parent, which builds in a folder of its own.
+parent=$(mktemp -d)
+trap 'rm -rf "$parent"' EXIT
+# The path inside a quoted CMake argument: \, " and $ escaped.
+quoted=$(printf '%s' "$root" | sed 's/[\\"$]/\\&/g')
+cat >"$parent/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.22)
+project(BelvanoParent LANGUAGES CXX)
+enable_testing()
+add_subdirectory("$quoted" belvano)
+EOF
+cmake -S "$parent" -B "$work/subproject" -G Ninja >/dev/null
+cmake --build "$work/subproject" -j "$jobs"
+[ -x "$work/subproject/belvano/belvano" ] || fail "the subproject built no belvano program"
+tests=$(cd "$work/subproject" && ctest -N | sed -n 's/^Total Tests: //p')
+[ "${tests:-0}" -gt 0 ] || fail "the parent project sees no tests of the subproject"
+echo "check-build: multi-configuration and subproject builds pass ($tests tests seen by the parent)"
