@@ -34,7 +34,7 @@ void SetFieldText(QLineEdit* edit, double value) {
 } // namespace
 
 TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
-    : QMainWindow(parent), IniDatas(exePath), exePath_(exePath) {
+    : QMainWindow(parent), exePath_(exePath), IniDatas(exePath) {
     ui.setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

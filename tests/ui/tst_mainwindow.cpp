@@ -500,6 +500,35 @@ private slots:
         w.SetHelpDialogs(nullptr, nullptr);
     }
 
+    // A save that fails at exit opens the error box while the main window is
+    // being destroyed, after the Help dialogs are gone (they are made after
+    // it): its items, reached meanwhile, must not touch the dialogs.
+    void saveFailureAtExitAfterHelpDialogs() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("belvano.ini")));
+        auto w = std::make_unique<TFrmMain>(dir.filePath(QStringLiteral("belvano")).toStdString());
+        auto phone = std::make_unique<TFrmVisitePhone>();
+        auto about = std::make_unique<TAboutBox>();
+        w->SetHelpDialogs(phone.get(), about.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->close();
+        about.reset();
+        phone.reset();
+        TIniDatas::SetSaveFailureReporter([](const std::string& message) { ShowError(message); });
+        QAction* phoneItem = w->ui.MnuPhone;
+        QAction* aboutItem = w->ui.MnuAbout;
+        const BoxReading box = RunAndReadBox([&] { w.reset(); },
+                                             [&] {
+                                                 phoneItem->trigger();
+                                                 aboutItem->trigger();
+                                             });
+        TIniDatas::SetSaveFailureReporter(nullptr);
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QStringLiteral("Unable to write to ") +
+                               dir.filePath(QStringLiteral("belvano.ini")) + QLatin1Char('.'));
+    }
+
     void exitClosesWindow() {
         TFrmMain& w = Window();
         w.ui.MnuExit->trigger();
