@@ -25,8 +25,10 @@ void ReportSaveFailure(const std::string& message) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Arithmetic never traps: the calculator reads the status flags instead.
-    std::feclearexcept(FE_ALL_EXCEPT);
+    // Start from the default floating-point environment: every exception
+    // masked, so arithmetic never traps (the calculator reads the status flags
+    // instead), rounding to nearest, no flag raised.
+    std::fesetenv(FE_DFL_ENV);
 
     std::optional<DisplayGuard> guard(std::in_place);
     BelvanoApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "UAboutBox.h"
 #include "UVisitePhone.h"
+#include "enterkey.h"
 #include "exepath.h"
 #include "fparith.h"
 #include "localesep.h"
@@ -35,7 +36,7 @@ void SetFieldText(QLineEdit* edit, double value) {
 } // namespace
 
 TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
-    : QMainWindow(parent), IniDatas(exePath), exePath_(exePath) {
+    : QMainWindow(parent), exePath_(exePath), IniDatas(exePath) {
     ui.setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -62,6 +63,8 @@ TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     // The client area below the menu bar is fixed; the menu bar adds its own height.
     setFixedSize(kClientWidth, ui.MainMnu->sizeHint().height() + kClientHeight);
 
+    for (QPushButton* button : {ui.BtnCalcF, ui.BtnCalcV, ui.BtnCalceWave})
+        PressOnEnter(button);
     connect(ui.BtnCalcF, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcFClick));
     connect(ui.BtnCalcV, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcVClick));
     connect(ui.BtnCalceWave, &QPushButton::clicked, this,

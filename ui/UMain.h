@@ -6,6 +6,7 @@
 #include "ui_TFRMMAIN.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 
@@ -22,7 +23,8 @@ public:
     explicit TFrmMain(const std::string& exePath = ExecutablePath(), QWidget* parent = nullptr);
     ~TFrmMain() override;
 
-    // The Help menu's dialogs, created by the application after this window.
+    // The Help menu's dialogs, created by the application after this window
+    // and so destroyed before it; the menu forgets each one as it goes.
     void SetHelpDialogs(TFrmVisitePhone* phone, TAboutBox* about);
 
     Ui::TFrmMain ui;
@@ -33,9 +35,6 @@ public:
     double dHz = 0;
     double dV = 0;
     double dBochang = 0;
-
-    // Declared last so that it is destroyed first, while the controls exist.
-    TIniDatas IniDatas;
 
     void BtnCalcFClick();
     void BtnCalcVClick();
@@ -73,7 +72,15 @@ private:
     void ShowHint(const QString& text);
 
     std::string exePath_;
-    TFrmVisitePhone* phone_ = nullptr;
-    TAboutBox* about_ = nullptr;
+    // A failed save at exit shows the error box while this window is being
+    // destroyed, after the dialogs: its event loop may still reach the menu.
+    QPointer<TFrmVisitePhone> phone_;
+    QPointer<TAboutBox> about_;
     bool shown_ = false;
+
+public:
+    // Declared last so that it is destroyed first, while every other member
+    // exists: its save may show the error box, whose event loop can still
+    // reach this window's controls and handlers.
+    TIniDatas IniDatas;
 };

@@ -29,6 +29,9 @@ TFrmVisitePhone::TFrmVisitePhone(QWidget* parent)
     // Drawn once: the address is fixed, so every showing shows the same picture.
     ui.Img2DimsCode->setPixmap(
         QPixmap::fromImage(QrImage(QByteArray(product::kWebUrl), kCodeSize)));
+    // What a screen reader reads for the picture: the address it holds.
+    ui.Img2DimsCode->setAccessibleName(QStringLiteral("二维码QR code: ") +
+                                       QString::fromUtf8(product::kWebUrl));
 
     connect(ui.BtnClose, &QPushButton::clicked, this,
             Trapped(this, &TFrmVisitePhone::BtnCloseClick));

@@ -22,3 +22,7 @@ protected:
 // area of the screen the user works on: that of the active window, or the
 // primary screen when no window of the program is active.
 void CentreOnScreen(QWidget* window);
+
+// Makes every text label of the window at least as tall as its font needs,
+// descenders included, at any scale; positions and widths stay as laid out.
+void FitLabelHeights(QWidget* window);

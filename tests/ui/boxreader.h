@@ -22,9 +22,11 @@ struct BoxReading {
     bool rich = true;
 };
 
-// Runs action; when a message box comes up inside it, records what it shows
-// and presses its OK button.
-inline BoxReading RunAndReadBox(const std::function<void()>& action) {
+// Runs action; when a message box comes up inside it, runs whileUp (if any)
+// inside the box's event loop, records what the box shows and presses its OK
+// button.
+inline BoxReading RunAndReadBox(const std::function<void()>& action,
+                                const std::function<void()>& whileUp = {}) {
     BoxReading reading;
     QTimer poll;
     poll.setInterval(5);
@@ -33,6 +35,8 @@ inline BoxReading RunAndReadBox(const std::function<void()>& action) {
         if (!box || reading.shown)
             return;
         reading.shown = true;
+        if (whileUp)
+            whileUp();
         reading.text = box->text();
         reading.title = box->windowTitle();
         reading.icon = box->icon();

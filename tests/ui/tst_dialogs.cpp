@@ -8,6 +8,7 @@
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -296,7 +297,14 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->inherits(className.toLatin1().constData()));
         QCOMPARE(w->parentWidget()->objectName(), parentName);
-        QCOMPARE(w->geometry(), geometry);
+        if (qobject_cast<QLabel*>(w) && w->height() != geometry.height()) {
+            // A text label may be taller, as its font needs, never shorter.
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QCOMPARE(w->width(), geometry.width());
+            QVERIFY(w->height() > geometry.height());
+        } else {
+            QCOMPARE(w->geometry(), geometry);
+        }
         if (auto* label = qobject_cast<QLabel*>(w))
             QCOMPARE(label->text(), text);
         else if (auto* button = qobject_cast<QPushButton*>(w))
@@ -309,6 +317,77 @@ private slots:
         const int result =
             ExecWith(*about_, [&] { QTest::keyClick(KeyTarget(*about_), Qt::Key_Return); });
         QCOMPARE(result, int(QDialog::Accepted));
+    }
+
+    // Enter and keypad Enter on a focused button press it.
+    void enterOnFocusedButton_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("phone, Enter") << "phone" << int(Qt::Key_Return) << int(QDialog::Rejected);
+        QTest::newRow("phone, keypad Enter")
+            << "phone" << int(Qt::Key_Enter) << int(QDialog::Rejected);
+        QTest::newRow("about, Enter") << "about" << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("about, keypad Enter")
+            << "about" << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    }
+    void enterOnFocusedButton() {
+        QFETCH(QString, dialog);
+        QFETCH(int, key);
+        QDialog* d = DialogNamed(dialog);
+        QPushButton* button = d == phone_ ? phone_->ui.BtnClose : about_->ui.OKButton;
+        int clicks = 0;
+        const auto counting = connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+        bool focused = false;
+        const int result = ExecWith(*d, [&] {
+            if (!QTest::qWaitForWindowActive(d))
+                return;
+            button->setFocus(Qt::TabFocusReason);
+            focused = button->hasFocus();
+            const Qt::KeyboardModifiers modifiers =
+                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QTest::keyClick(button, Qt::Key(key), modifiers);
+        });
+        disconnect(counting);
+        QVERIFY(focused);
+        QCOMPARE(clicks, 1);
+        QTEST(result, "result");
+    }
+
+    // Every text label is as tall as its font needs: nothing of the text,
+    // descenders included, touches its bottom edge, at whatever scale the
+    // run has (QT_SCALE_FACTOR).
+    void aboutLabelsFitTheirFont() {
+        QVERIFY(QString::fromUtf8(product::kRightsEn).contains(QRegularExpression("[gjpqy]")));
+        for (QLabel* label : {about_->ui.ProductName, about_->ui.Version, about_->ui.Copyright,
+                              about_->ui.Label1}) {
+            const QByteArray name = label->objectName().toLatin1();
+            QVERIFY2(label->height() >= label->fontMetrics().height(), name.constData());
+            const QImage shown = label->grab().toImage();
+            const QRgb background = label->palette().color(QPalette::Window).rgb();
+            int inked = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if ((shown.pixel(x, y) & 0xFFFFFF) == (background & 0xFFFFFF))
+                        continue;
+                    ++inked;
+                    QVERIFY2(y < shown.height() - 1,
+                             (name + " is cut at its bottom edge, scale " +
+                              QByteArray::number(label->devicePixelRatioF()))
+                                 .constData());
+                }
+            }
+            QVERIFY2(inked > 0, name.constData());
+        }
+    }
+
+    // A screen reader names the QR picture by the address it holds.
+    void phonePictureNamed() {
+        QLabel* picture = phone_->ui.Img2DimsCode;
+        QVERIFY(picture->accessibleName().contains(QString::fromUtf8(product::kWebUrl)));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picture);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), picture->accessibleName());
     }
 
     void aboutIcon() {

@@ -500,6 +500,77 @@ private slots:
         w.SetHelpDialogs(nullptr, nullptr);
     }
 
+    // A save that fails at exit opens the error box while the main window is
+    // being destroyed, after the Help dialogs are gone (they are made after
+    // it): its items, reached meanwhile, must not touch the dialogs.
+    void saveFailureAtExitAfterHelpDialogs() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("belvano.ini")));
+        auto w = std::make_unique<TFrmMain>(dir.filePath(QStringLiteral("belvano")).toStdString());
+        auto phone = std::make_unique<TFrmVisitePhone>();
+        auto about = std::make_unique<TAboutBox>();
+        w->SetHelpDialogs(phone.get(), about.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->close();
+        about.reset();
+        phone.reset();
+        TIniDatas::SetSaveFailureReporter([](const std::string& message) { ShowError(message); });
+        QAction* phoneItem = w->ui.MnuPhone;
+        QAction* aboutItem = w->ui.MnuAbout;
+        const BoxReading box = RunAndReadBox([&] { w.reset(); },
+                                             [&] {
+                                                 phoneItem->trigger();
+                                                 aboutItem->trigger();
+                                             });
+        TIniDatas::SetSaveFailureReporter(nullptr);
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QStringLiteral("Unable to write to ") +
+                               dir.filePath(QStringLiteral("belvano.ini")) + QLatin1Char('.'));
+    }
+
+    // Enter and keypad Enter on a focused button press it, as Space does.
+    void enterOnFocusedButton_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("hzAfter");
+        QTest::addColumn<QString>("vAfter");
+        QTest::addColumn<QString>("bochangAfter");
+        const struct {
+            const char* name;
+            int button;
+            const char* hz;
+            const char* v;
+            const char* bochang;
+        } buttons[] = {{"frequency", CalcF, "680", "340", "0.5"},
+                       {"speed", CalcV, "7", "3.5", "0.5"},
+                       {"wavelength", CalcWave, "7", "340", "48.5714285714286"}};
+        for (const auto& b : buttons) {
+            for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+                QTest::addRow("%s, %s", b.name, key == Qt::Key_Enter ? "keypad Enter" : "Enter")
+                    << b.button << key << b.hz << b.v << b.bochang;
+            }
+        }
+    }
+    void enterOnFocusedButton() {
+        QFETCH(int, button);
+        QFETCH(int, key);
+        TFrmMain& w = Window();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QPushButton* target = ButtonOf(w, button);
+        int clicks = 0;
+        connect(target, &QPushButton::clicked, this, [&] { ++clicks; });
+        Fill("7", "340", "0.5");
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicks, 1);
+        QTEST(w.ui.EditHz->text(), "hzAfter");
+        QTEST(w.ui.EditV->text(), "vAfter");
+        QTEST(w.ui.EditBochang->text(), "bochangAfter");
+    }
+
     void exitClosesWindow() {
         TFrmMain& w = Window();
         w.ui.MnuExit->trigger();
