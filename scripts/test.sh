@@ -18,7 +18,7 @@ cmake --build "$root/build"
 # and whose compiler has no 128-bit type (clang-tidy then reads the code
 # those machines compile).
 soft=${BELVANO_SOFT_BUILD:-$root/build-soft}
-cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON \
+cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr \
     -DBELVANO_SOFT_EXTENDED=ON -DBELVANO_PORTABLE_WIDE=ON
 cmake --build "$soft"
 (cd "$soft" && ctest --output-on-failure --timeout 900 -j2 -LE '^heavy$')
