@@ -5,10 +5,13 @@
 #include "UAboutBox.h"
 #include "UMain.h"
 #include "UVisitePhone.h"
+#include "displayguard.h"
 #include "localesep.h"
+#include "signalclose.h"
 
 #include <cfenv>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -25,7 +28,11 @@ int main(int argc, char* argv[]) {
     // Arithmetic never traps: the calculator reads the status flags instead.
     std::feclearexcept(FE_ALL_EXCEPT);
 
+    std::optional<DisplayGuard> guard(std::in_place);
     BelvanoApplication app(argc, argv);
+    guard.reset();
+    // Before the windows, so that it outlives them: a box shown at exit can be dismissed too.
+    SignalClose signalClose;
     RunTrapped([&] {
         // Lets desktops match the window to its installed menu entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.belvano.Belvano"));
@@ -38,8 +45,10 @@ int main(int argc, char* argv[]) {
         TAboutBox AboutBox;
         FrmMain.SetHelpDialogs(&FrmVisitePhone, &AboutBox);
 
+        signalClose.SetMainWindow(&FrmMain);
         FrmMain.show();
         QApplication::exec();
+        signalClose.SetMainWindow(nullptr);
     });
     return 0;
 }

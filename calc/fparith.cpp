@@ -5,6 +5,9 @@
 
 #include <cfenv>
 
+// Arithmetic runs with every exception masked; the status flags tell what
+// happened, and are cleared before and after so no call sees another's.
+
 namespace {
 
 // What an operation raised, as SoftFlag bits.
@@ -16,15 +19,6 @@ void ThrowFor(unsigned raised) {
     if (raised & kSoftOverflow)
         throw FloatOverflow();
 }
-
-// Arithmetic runs with every exception masked; the status flags tell what
-// happened, and are cleared before and after so no call sees another's.
-template <class X> struct FlagScope : ClearFlagsOnExit<X> {
-    FlagScope() {
-        ClearFormatFlags<X>();
-        ClearFloatFlags();
-    }
-};
 
 // Each format computes and reads its flags its own way.
 template <class X> struct Unit;
@@ -74,7 +68,8 @@ template <class X, class Operation> double Compute(double a, double b, Operation
     // volatile copies, it cannot be moved before the flags are cleared.
     volatile double first = a;
     volatile double second = b;
-    FlagScope<X> scope;
+    const ClearFloatFlagsOnExit<X> clearFlags;
+    ClearFloatFlags<X>();
     const X result = Unit<X>::Apply(first, second, op);
     ThrowFor(Unit<X>::Raised());
     return Store(result);
@@ -83,7 +78,8 @@ template <class X, class Operation> double Compute(double a, double b, Operation
 } // namespace
 
 template <class X> double StoreDoubleIn(X value) {
-    FlagScope<X> scope;
+    const ClearFloatFlagsOnExit<X> clearFlags;
+    ClearFloatFlags<X>();
     return Store(value);
 }
 

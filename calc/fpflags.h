@@ -1,70 +1,87 @@
 #pragma once
 // Clearing the floating-point exception flags, which the conversions and the
-// calculator's arithmetic must never leave behind.
+// calculator's arithmetic must never leave behind: ClearFloatFlags<X>()
+// clears them now, a ClearFloatFlagsOnExit<X> when its scope ends. X is the
+// extended format the code computes in; the software one keeps flags of its
+// own, cleared with the unit's.
+//
+// The compiler sees no link between a floating-point operation and the flags
+// it raises. Every statement below clobbers memory, so operands and results
+// that go through memory (volatile copies, stores) stay on their side of a
+// clear. A result that stays in registers is held by nothing: send it
+// through Keep before the clear.
 
 #include "softextended.h"
 
+#include <atomic>
 #include <cfenv>
 #include <type_traits>
 
+namespace fpflags_detail {
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 
-// On x86 the two flag sets are cleared directly: feclearexcept rewrites the
-// whole x87 environment and costs more than a whole conversion.
-
-// Clears the SSE flags; most calls find them clear already.
-inline void ClearSseFlags() noexcept {
+// The two flag sets are cleared directly: feclearexcept rewrites the whole
+// x87 environment and costs more than a whole conversion. Each is read
+// first and cleared only when a flag is set: fnclex costs more than fnstsw,
+// and formatting and the software format mostly leave the unit's clear.
+inline void ClearUnitFlags() noexcept {
+    unsigned short status = 0;
+    __asm__ volatile("fnstsw %0" : "=am"(status) : : "memory");
+    if (status & 0x3F)
+        __asm__ volatile("fnclex" : : : "memory");
     unsigned int csr = 0;
-    __asm__ volatile("stmxcsr %0" : "=m"(csr));
+    __asm__ volatile("stmxcsr %0" : "=m"(csr) : : "memory");
     if (csr & 0x3F) {
         csr &= ~0x3Fu;
-        __asm__ volatile("ldmxcsr %0" : : "m"(csr));
+        __asm__ volatile("ldmxcsr %0" : : "m"(csr) : "memory");
     }
 }
 
-// Clears every exception flag. Reading the x87 status first would wait for
-// every pending x87 operation; fnclex alone does not.
-inline void ClearFloatFlags() noexcept {
-    __asm__ volatile("fnclex");
-    ClearSseFlags();
-}
-
-// Clears the flags that are set: for code whose x87 results are already in
-// hand, so that reading the status costs no wait, and which often sets none.
-inline void ClearSetFloatFlags() noexcept {
-    unsigned short status = 0;
-    __asm__ volatile("fnstsw %0" : "=am"(status));
-    if (status & 0x3F)
-        __asm__ volatile("fnclex");
-    ClearSseFlags();
+template <class T> T Keep(T value) noexcept {
+    // An x87 result may stay on the register stack; others go to memory.
+    if constexpr (std::is_same_v<T, long double>)
+        __asm__ volatile("" : "+t"(value) : : "memory");
+    else
+        __asm__ volatile("" : "+m"(value) : : "memory");
+    return value;
 }
 
 #else
 
-inline void ClearFloatFlags() noexcept {
+inline void ClearUnitFlags() noexcept {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
-inline void ClearSetFloatFlags() noexcept {
-    std::feclearexcept(FE_ALL_EXCEPT);
+
+template <class T> T Keep(T value) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    __asm__ volatile("" : "+m"(value) : : "memory");
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+    return value;
 }
 
 #endif
 
-// Clears the flags an extended format X keeps apart from the unit's: the
-// software format records its own.
-template <class X> void ClearFormatFlags() noexcept {
+} // namespace fpflags_detail
+
+// Clears every exception flag: the unit's, and format X's own.
+template <class X> void ClearFloatFlags() noexcept {
     if constexpr (std::is_same_v<X, SoftExtended>)
-        ClearSoftFlags();
+        softextended_detail::ClearFlags();
+    fpflags_detail::ClearUnitFlags();
 }
 
-// Clears every flag, the unit's and format X's, when the scope ends.
-template <class X> class ClearFlagsOnExit {
+// Clears every flag, as ClearFloatFlags<X> does, when the scope ends.
+template <class X> class ClearFloatFlagsOnExit {
 public:
-    ClearFlagsOnExit() = default;
-    ClearFlagsOnExit(const ClearFlagsOnExit&) = delete;
-    ClearFlagsOnExit& operator=(const ClearFlagsOnExit&) = delete;
-    ~ClearFlagsOnExit() {
-        ClearFormatFlags<X>();
-        ClearFloatFlags();
-    }
+    ClearFloatFlagsOnExit() = default;
+    ClearFloatFlagsOnExit(const ClearFloatFlagsOnExit&) = delete;
+    ClearFloatFlagsOnExit& operator=(const ClearFloatFlagsOnExit&) = delete;
+    ~ClearFloatFlagsOnExit() { ClearFloatFlags<X>(); }
+
+    // Returns value once the operations that computed it have run, so that
+    // none of them is moved past the clear at the end of the scope.
+    template <class T> static T Keep(T value) noexcept { return fpflags_detail::Keep(value); }
 };

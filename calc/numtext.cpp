@@ -214,7 +214,7 @@ void SetDecimalSeparator(char separator) noexcept {
 }
 
 template <class X> X ParseNumberIn(std::string_view text, char separator) {
-    ClearFlagsOnExit<X> clearFlags;
+    const ClearFloatFlagsOnExit<X> clearFlags;
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size && text[i] == ' ')
@@ -268,17 +268,13 @@ template <class X> X ParseNumberIn(std::string_view text, char separator) {
     X value = exponent <= -kScaleLimit ? X(0) : Scale10(value0, exponent);
     if (IsInf(value))
         ThrowInvalid(text);
-    return negative ? -value : value;
+    return clearFlags.Keep(negative ? -value : value);
 }
 
 template <class X> std::string FormatNumberIn(double value, char separator) {
-    // The common scales compute in integers and usually leave no flag to clear.
-    struct ClearSetFlagsOnExit {
-        ~ClearSetFlagsOnExit() {
-            ClearFormatFlags<X>();
-            ClearSetFloatFlags();
-        }
-    } clearFlags;
+    // The digits reach memory before the flags are cleared, so nothing here
+    // needs Keep.
+    const ClearFloatFlagsOnExit<X> clearFlags;
     if (value == 0)
         return "0";
     if (std::isnan(value))

@@ -35,14 +35,28 @@ bool Negative(ExtendedBits bits) {
 int Biased(ExtendedBits bits) {
     return bits.signExponent & kMaxBiased;
 }
+// An integer bit that contradicts a nonzero exponent: an unnormal, or a
+// pseudo-infinity or pseudo-NaN. The unit rejects these as invalid operands.
+bool IsUnsupportedBits(ExtendedBits bits) {
+    return Biased(bits) != 0 && (bits.mantissa & kIntegerBit) == 0;
+}
 bool IsNaNBits(ExtendedBits bits) {
-    return Biased(bits) == kMaxBiased && (bits.mantissa & ~kIntegerBit) != 0;
+    return Biased(bits) == kMaxBiased && (bits.mantissa & kIntegerBit) != 0 &&
+           (bits.mantissa & ~kIntegerBit) != 0;
 }
 bool IsInfBits(ExtendedBits bits) {
-    return Biased(bits) == kMaxBiased && (bits.mantissa & ~kIntegerBit) == 0;
+    return Biased(bits) == kMaxBiased && bits.mantissa == kIntegerBit;
 }
 bool IsZeroBits(ExtendedBits bits) {
     return Biased(bits) == 0 && bits.mantissa == 0;
+}
+
+// A pseudo-denormal (zero exponent, integer bit set) as the normal encoding
+// of the same value, which is what the unit computes with.
+ExtendedBits Canonical(ExtendedBits bits) {
+    if (Biased(bits) == 0 && (bits.mantissa & kIntegerBit) != 0)
+        bits.signExponent |= 1;
+    return bits;
 }
 
 SoftExtended Make(bool negative, int biased, std::uint64_t mantissa) {
@@ -56,8 +70,9 @@ SoftExtended Infinity(bool negative) {
     return Make(negative, kMaxBiased, kIntegerBit);
 }
 
-// A finite nonzero value as mantissa × 2^exponent, the mantissa shifted up
-// so its top bit is set (denormals get exponents below the normal range).
+// A finite nonzero value of a supported encoding as mantissa × 2^exponent,
+// the mantissa shifted up so its top bit is set (denormals get exponents
+// below the normal range).
 struct Unpacked {
     std::uint64_t mantissa;
     int exponent;
@@ -158,7 +173,19 @@ SoftExtended Invalid() {
     return SoftExtended::FromBits(kIndefinite);
 }
 
+// Reads the two operands of an arithmetic operation as the unit does: false
+// when either is an encoding it rejects.
+bool Operands(ExtendedBits& a, ExtendedBits& b) {
+    if (IsUnsupportedBits(a) || IsUnsupportedBits(b))
+        return false;
+    a = Canonical(a);
+    b = Canonical(b);
+    return true;
+}
+
 SoftExtended Add(ExtendedBits a, ExtendedBits b, bool negateB) {
+    if (!Operands(a, b))
+        return Invalid();
     if (IsNaNBits(a) || IsNaNBits(b))
         return PropagateNaN(a, b);
     const bool aNegative = Negative(a);
@@ -208,7 +235,7 @@ unsigned SoftFlags() noexcept {
     return gFlags;
 }
 
-void ClearSoftFlags() noexcept {
+void softextended_detail::ClearFlags() noexcept {
     gFlags = 0;
 }
 
@@ -247,6 +274,10 @@ SoftExtended SoftExtended::FromInteger(bool negative, std::uint64_t magnitude) n
 }
 
 SoftExtended::operator double() const noexcept {
+    if (IsUnsupportedBits(bits_)) {
+        Raise(kSoftInvalid);
+        return std::bit_cast<double>(std::uint64_t(0xFFF8) << 48);
+    }
     const std::uint64_t sign = Negative(bits_) ? std::uint64_t(1) << 63 : 0;
     if (IsNaNBits(bits_)) {
         if ((bits_.mantissa & kQuietBit) == 0)
@@ -285,8 +316,10 @@ SoftExtended operator-(SoftExtended a, SoftExtended b) noexcept {
 }
 
 SoftExtended operator*(SoftExtended a, SoftExtended b) noexcept {
-    const ExtendedBits x = a.bits_;
-    const ExtendedBits y = b.bits_;
+    ExtendedBits x = a.bits_;
+    ExtendedBits y = b.bits_;
+    if (!Operands(x, y))
+        return Invalid();
     if (IsNaNBits(x) || IsNaNBits(y))
         return PropagateNaN(x, y);
     const bool negative = Negative(x) != Negative(y);
@@ -303,8 +336,10 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) noexcept {
 }
 
 SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept {
-    const ExtendedBits x = a.bits_;
-    const ExtendedBits y = b.bits_;
+    ExtendedBits x = a.bits_;
+    ExtendedBits y = b.bits_;
+    if (!Operands(x, y))
+        return Invalid();
     if (IsNaNBits(x) || IsNaNBits(y))
         return PropagateNaN(x, y);
     const bool negative = Negative(x) != Negative(y);
@@ -342,18 +377,39 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept {
     return Pack(negative, (quotient << 2) | (bit ? 2 : 0) | (rest ? 1 : 0), exponent - 2);
 }
 
-bool operator==(SoftExtended a, SoftExtended b) noexcept {
-    if (IsNaNBits(a.bits_) || IsNaNBits(b.bits_))
-        return false;
-    if (IsZeroBits(a.bits_) && IsZeroBits(b.bits_))
-        return true;
-    return a.bits_ == b.bits_;
+namespace {
+
+bool IsSignallingBits(ExtendedBits bits) {
+    return IsNaNBits(bits) && (bits.mantissa & kQuietBit) == 0;
 }
 
+} // namespace
+
+// Equality is the unit's quiet comparison: invalid only for a signalling NaN
+// or a rejected encoding.
+bool operator==(SoftExtended a, SoftExtended b) noexcept {
+    ExtendedBits x = a.bits_;
+    ExtendedBits y = b.bits_;
+    if (!Operands(x, y) || IsSignallingBits(x) || IsSignallingBits(y)) {
+        Raise(kSoftInvalid);
+        return false;
+    }
+    if (IsNaNBits(x) || IsNaNBits(y))
+        return false;
+    if (IsZeroBits(x) && IsZeroBits(y))
+        return true;
+    return x == y;
+}
+
+// Order is the signalling comparison: invalid for any NaN as well.
 bool operator<(SoftExtended a, SoftExtended b) noexcept {
-    const ExtendedBits x = a.bits_;
-    const ExtendedBits y = b.bits_;
-    if (IsNaNBits(x) || IsNaNBits(y) || (IsZeroBits(x) && IsZeroBits(y)))
+    ExtendedBits x = a.bits_;
+    ExtendedBits y = b.bits_;
+    if (!Operands(x, y) || IsNaNBits(x) || IsNaNBits(y)) {
+        Raise(kSoftInvalid);
+        return false;
+    }
+    if (IsZeroBits(x) && IsZeroBits(y))
         return false;
     const bool xNegative = Negative(x);
     const bool yNegative = Negative(y);
@@ -366,8 +422,10 @@ bool operator<(SoftExtended a, SoftExtended b) noexcept {
     return xNegative ? magnitude(x) > magnitude(y) : magnitude(x) < magnitude(y);
 }
 
+// The unit's test for NaN is an unordered comparison with itself, which a
+// rejected encoding also is.
 bool IsNaN(SoftExtended value) noexcept {
-    return IsNaNBits(value.Bits());
+    return IsNaNBits(value.Bits()) || IsUnsupportedBits(value.Bits());
 }
 
 bool IsInf(SoftExtended value) noexcept {
@@ -386,7 +444,7 @@ SoftExtended CopySign(SoftExtended value, SoftExtended sign) noexcept {
 std::int64_t RoundToInt64(SoftExtended value) noexcept {
     constexpr auto kIndefiniteInteger = static_cast<std::int64_t>(std::uint64_t(1) << 63);
     const ExtendedBits bits = value.Bits();
-    if (IsNaNBits(bits) || IsInfBits(bits)) {
+    if (IsUnsupportedBits(bits) || IsNaNBits(bits) || IsInfBits(bits)) {
         Raise(kSoftInvalid);
         return kIndefiniteInteger;
     }

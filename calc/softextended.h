@@ -3,9 +3,11 @@
 // 15-bit exponent) computed in software, for machines whose long double is
 // another format. Every operation gives the bits an x87 unit gives at 64-bit
 // precision, rounding to nearest with ties to even: gradual underflow,
-// overflow to infinity, the default NaN for invalid operations. Exceptions
-// are never trapped; they are recorded in per-thread flags, as in a status
-// word.
+// overflow to infinity, the default NaN for invalid operations. Encodings
+// the unit never produces are read as it reads them: unnormals,
+// pseudo-infinities and pseudo-NaNs are invalid operands, pseudo-denormals
+// stand for their values. Exceptions are never trapped; they are recorded in
+// per-thread flags, as in a status word.
 
 #include <concepts>
 #include <cstdint>
@@ -27,9 +29,12 @@ enum SoftFlag : unsigned {
     kSoftInexact = 0x20,
 };
 
-// The flags raised on this thread since they were last cleared.
+// The flags raised on this thread since they were last cleared, which
+// ClearFloatFlags<SoftExtended>() (fpflags.h) does.
 unsigned SoftFlags() noexcept;
-void ClearSoftFlags() noexcept;
+namespace softextended_detail {
+void ClearFlags() noexcept;
+}
 
 class SoftExtended {
 public:
@@ -65,8 +70,10 @@ public:
     SoftExtended& operator*=(SoftExtended other) noexcept { return *this = *this * other; }
     SoftExtended& operator/=(SoftExtended other) noexcept { return *this = *this / other; }
 
-    // Ordered comparisons as the unit makes them: a NaN is unordered, so
-    // every comparison with one is false (and != true); -0 equals +0.
+    // Comparisons as the unit makes them: a NaN is unordered, so every
+    // comparison with one is false (and != true); -0 equals +0. Invalid is
+    // raised as by the unit's quiet compare for == and its signalling one
+    // for the order.
     friend bool operator==(SoftExtended a, SoftExtended b) noexcept;
     friend bool operator<(SoftExtended a, SoftExtended b) noexcept;
     friend bool operator>(SoftExtended a, SoftExtended b) noexcept { return b < a; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program under Xvfb:
-# docs/main-window.png, docs/phone-dialog.png, docs/about-box.png.
+# docs/main-window.png, docs/phone-dialog.png, docs/about-box.png, and the help
+# file opened by Help > Content in the desktop's CHM viewer, docs/help-build.png.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,11 +10,11 @@ command -v import >/dev/null || {
     sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get install -y -qq imagemagick
 }
-export BELVANO=$build/belvano XWIN=$build/tests/xwin
+export BELVANO=$build/belvano XWIN=$build/tests/app/xwin
 . "$root/tests/app/lib.sh"
 start_x
 work=$(mktemp -d)
-cp "$BELVANO" "$work/belvano"
+cp "$BELVANO" "$build/belvano.chm" "$work/"
 (cd "$work" && LC_ALL=C.UTF-8 ./belvano) &
 APP_PID=$!
 WIN=$("$XWIN" wait "$TITLE" 20) || fail "no main window"
@@ -36,6 +37,16 @@ shoot_dialog() { # keys title file
 }
 shoot_dialog "alt+h p" '手机二维码访问本软件网站Visite with 2-Dims Code' phone-dialog.png
 shoot_dialog "alt+h a" '关于本软件About' about-box.png
+# Help > Content: the desktop's opener starts the CHM viewer (xchm) on the help
+# file beside the program.
+xdotool windowfocus "$WIN" || true
+xdotool key --delay 150 alt+h c
+viewer=$(timeout 20 xdotool search --sync --onlyvisible --name '波动计算器Belvano 帮助 Help' | head -n1) ||
+    fail "no help viewer"
+xdotool windowsize "$viewer" 1000 700
+sleep 1.5
+import -window "$viewer" "$root/docs/help-build.png"
+"$XWIN" close "$viewer"
 close_app
 rm -rf "$work"
 ls -l "$root"/docs/*.png

@@ -14,6 +14,12 @@ packages=(
     clang-tidy clang-format
     # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
     dpkg-dev desktop-file-utils appstream
+    # help file: compiler (chmcmd), GBK conversion (iconv), reader for the tests, viewer
+    fp-utils libc-bin libchm-bin xchm
+    # the web site: WebAssembly build, its tests in node and a headless browser
+    emscripten nodejs chromium chromium-driver python3-selenium
+    # Windows: cross compiler, and Wine to run what it builds
+    g++-mingw-w64-x86-64 wine wine64
     # tools the build and the test scripts call that a minimal Debian lacks:
     # file (CPack's DEB generator), ps, the vector model, useradd, mount
     file procps python3 passwd mount

@@ -3,15 +3,21 @@
 #include "errors.h"
 #include "exepath.h"
 #include "inifile.h"
+#include "location.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "winfiles.h"
+
+#include <windows.h>
+#else
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -35,8 +41,10 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Whole, NUL bytes included, as the path it names may hold one.
 void WriteToStderr(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
 }
 
 std::atomic<TIniDatas::SaveFailureReporter> g_reporter{&WriteToStderr};
@@ -50,13 +58,6 @@ void ReportSaveFailure(const std::string& message) noexcept {
 }
 
 #if !defined(_WIN32)
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Creates the missing folders above path, private to the user. Failures are
 // left to the write that follows, which reports them.
 void MakeParentFolders(const std::string& path) {
@@ -71,6 +72,14 @@ void MakeParentFolders(const std::string& path) {
     }
 }
 #endif
+
+// Anything at the path, even a dangling link or what cannot be examined.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    const std::u8string utf8(path.begin(), path.end());
+    return std::filesystem::symlink_status(std::filesystem::path(utf8), error).type() !=
+           std::filesystem::file_type::not_found;
+}
 
 } // namespace
 
@@ -119,6 +128,16 @@ int IniStrToIntDef(std::string_view text, int def) {
 }
 
 std::string UserIniPath(const IniPlacementFacts& facts) {
+#if defined(_WIN32)
+    if (!facts.appData || facts.appData->empty())
+        return {};
+    std::string base = *facts.appData;
+    while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
+        base.pop_back();
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+    const std::string name = beside.substr(beside.find_last_of("\\/:") + 1);
+    return base + "\\" + std::string(kUserFolder) + "\\" + name;
+#else
     const auto withoutTrailingSlashes = [](std::string path) {
         while (!path.empty() && path.back() == '/')
             path.pop_back();
@@ -135,13 +154,14 @@ std::string UserIniPath(const IniPlacementFacts& facts) {
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
     const std::string name = beside.substr(beside.rfind('/') + 1);
     return base + "/" + std::string(kUserFolder) + "/" + name;
+#endif
 }
 
 IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
     if (facts.exePath.empty())
         return {};
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
-    if (facts.exeDirWritable)
+    if (!facts.userStore)
         return {beside, beside};
     const std::string user = UserIniPath(facts);
     if (user.empty())
@@ -160,8 +180,8 @@ TIniDatas::TIniDatas(std::string exePath) : exePath_(std::move(exePath)) {
 TIniDatas::~TIniDatas() {
     try {
         Save();
-    } catch (const std::exception& e) {
-        ReportSaveFailure(e.what());
+    } catch (const AppError& e) {
+        ReportSaveFailure(e.Message());
     } catch (...) {
         ReportSaveFailure("Unable to write to " + FileName);
     }
@@ -170,6 +190,7 @@ TIniDatas::~TIniDatas() {
 void TIniDatas::SetDefaults() {
     FileName.clear();
     bChinese = true;
+    chosen_ = false;
     location_ = {};
     userStore_ = false;
 }
@@ -177,11 +198,24 @@ void TIniDatas::SetDefaults() {
 std::string TIniDatas::GetIniFileName() {
     IniPlacementFacts facts;
     facts.exePath = exePath_;
-#if !defined(_WIN32)
-    // Windows has its own redirection of writes under protected folders, so
-    // there the file always stays beside the executable.
+#if defined(_WIN32)
+    // Windows redirects writes under protected folders only for 32-bit
+    // programs without a manifest; this one must choose for itself. Folders
+    // are compared in the spelling the file system gives them.
     if (!exePath_.empty()) {
-        facts.exeDirWritable = access(FolderOf(exePath_).c_str(), W_OK) == 0;
+        ProgramFolderFacts folderFacts;
+        folderFacts.folder = CanonicalFolder(WindowsFolderOf(exePath_));
+        folderFacts.installFolder = CanonicalFolder(WindowsInstallFolder());
+        folderFacts.writable = FolderWritable(WindowsFolderOf(exePath_));
+        facts.userStore = UseUserStore(folderFacts);
+        facts.appData = RoamingAppDataFolder();
+        const std::string user = UserIniPath(facts);
+        facts.userFileExists = !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) !=
+                                                    INVALID_FILE_ATTRIBUTES;
+    }
+#else
+    if (!exePath_.empty()) {
+        facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath_));
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
             facts.xdgConfigHome = xdg;
         if (const char* home = std::getenv("HOME"))
@@ -199,22 +233,37 @@ std::string TIniDatas::GetIniFileName() {
     return FileName;
 }
 
+// The file the choice is read from: FileName, except that a program keeping
+// its settings in the per-user folder reads the file beside it until its own
+// exists.
+std::string TIniDatas::StoredIn() const {
+    if (FileName == location_.writePath && !location_.readPath.empty() &&
+        location_.readPath != FileName && !Exists(FileName))
+        return location_.readPath;
+    return FileName;
+}
+
+bool TIniDatas::ReadStored() const {
+    return IniStrToIntDef(ReadIniString(StoredIn(), kSection, kKey), 1) != 0;
+}
+
 int TIniDatas::Load() {
-    // Until the per-user file exists, an installed program reads the one
-    // beside it.
-    const std::string& from = (FileName == location_.writePath && !location_.readPath.empty())
-                                  ? location_.readPath
-                                  : FileName;
-    bChinese = IniStrToIntDef(ReadIniString(from, kSection, kKey), 1) != 0;
+    bChinese = ReadStored();
     return 0;
 }
 
 int TIniDatas::Save() {
-#if !defined(_WIN32)
-    if (userStore_ && FileName == location_.writePath)
+    // Read again just before writing: another copy may have saved a choice
+    // since this one started.
+    const bool chinese = chosen_ ? bChinese : ReadStored();
+    if (userStore_ && FileName == location_.writePath) {
+#if defined(_WIN32)
+        CreateFolders(WindowsFolderOf(FileName));
+#else
         MakeParentFolders(FileName);
 #endif
-    WriteIniString(FileName, kSection, kKey, bChinese ? "1" : "0");
+    }
+    WriteIniString(FileName, kSection, kKey, chinese ? "1" : "0");
     return 0;
 }
 

@@ -20,21 +20,22 @@ struct IniLocation {
 // What the program finds out about its surroundings to place the settings.
 struct IniPlacementFacts {
     std::string exePath;
-    bool exeDirWritable = true;
+    bool userStore = false;                   // as UseUserStore decides
     std::optional<std::string> xdgConfigHome; // unset when absent
     std::optional<std::string> home;
-    bool userFileExists = false; // the file in the per-user folder
+    std::optional<std::string> appData; // Windows: the roaming %APPDATA%
+    bool userFileExists = false;        // the file in the per-user folder
 };
 
 // The per-user settings file for an executable, or empty when there is no
 // configuration folder to put it in: $XDG_CONFIG_HOME/belvano/<name>.ini, else
-// $HOME/.config/belvano/<name>.ini.
+// $HOME/.config/belvano/<name>.ini; on Windows %APPDATA%\belvano\<name>.ini.
 std::string UserIniPath(const IniPlacementFacts& facts);
 
-// Beside the executable while its folder is writable. An installed program
-// (folder not writable) writes to the per-user file and reads it once it
-// exists, until then the file beside the executable, so an administrator's
-// file still gives the first default.
+// Beside the executable unless the settings belong in the user's store (see
+// UseUserStore). There the program writes to the per-user file and reads it
+// once it exists, until then the file beside the executable, so an
+// administrator's file still gives the first default.
 IniLocation ChooseIniLocation(const IniPlacementFacts& facts);
 
 class TIniDatas {
@@ -53,9 +54,17 @@ public:
     void SetDefaults();
     std::string GetIniFileName();
     int Load();
-    // Throws AppError("Unable to write to <FileName>") when the file cannot be
-    // written.
+    // Writes bChinese when a language was chosen in this run (MarkChosen);
+    // otherwise writes what the file holds at that moment (1 when the key is
+    // absent or unreadable), so that an untouched run never undoes a choice
+    // another copy of the program saved meanwhile. Throws AppError("Unable to
+    // write to <FileName>") when the file cannot be written.
     int Save();
+
+    // The user chose a language item in this run, even the one in force:
+    // Save keeps bChinese.
+    void MarkChosen() { chosen_ = true; }
+    [[nodiscard]] bool Chosen() const { return chosen_; }
 
     // Receives the message of a save that failed in the destructor, when
     // nothing else can report it. nullptr restores the default, which writes
@@ -69,4 +78,8 @@ private:
     std::string exePath_;
     IniLocation location_;   // as placed by GetIniFileName
     bool userStore_ = false; // FileName is in the per-user folder
+    bool chosen_ = false;
+
+    [[nodiscard]] std::string StoredIn() const;
+    [[nodiscard]] bool ReadStored() const;
 };

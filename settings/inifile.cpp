@@ -3,11 +3,15 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
 #if defined(_WIN32)
+#include "winfiles.h"
+
+#include <cwchar>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -157,6 +161,12 @@ bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The system would take the path as ending at its first NUL, a file of
+// another name.
+bool NamesNoFile(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
 } // namespace
 
 std::string FindIniValue(std::string_view content, std::string_view section, std::string_view key) {
@@ -253,20 +263,132 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     return result;
 }
 
+namespace {
+
+constexpr std::string_view kBomLE = "\xFF\xFE";
+constexpr std::string_view kBomBE = "\xFE\xFF";
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(std::uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(std::uint32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The next code point of a UTF-8 text at pos, surrogates allowed (they stand
+// for lone code units); advances pos.
+std::uint32_t NextCodePoint(std::string_view text, size_t& pos) {
+    const auto bad = [] { return std::invalid_argument("INI text is not UTF-8"); };
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(pos);
+    size_t length = 0;
+    std::uint32_t cp = 0;
+    std::uint32_t least = 0;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        throw bad();
+    }
+    if (text.size() - pos < length)
+        throw bad();
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80)
+            throw bad();
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF)
+        throw bad();
+    pos += length;
+    return cp;
+}
+
+} // namespace
+
+IniFileText DecodeIniFile(std::string_view bytes) {
+    IniFileText file;
+    const bool little = bytes.starts_with(kBomLE);
+    if (!little && !bytes.starts_with(kBomBE)) {
+        file.text = bytes;
+        return file;
+    }
+    file.encoding = little ? IniFileText::Encoding::Utf16LE : IniFileText::Encoding::Utf16BE;
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) {
+        file.tail = bytes.back();
+        bytes.remove_suffix(1);
+    }
+    const auto unitAt = [&bytes, little](size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return little ? std::uint32_t(first | (second << 8)) : std::uint32_t((first << 8) | second);
+    };
+    const size_t units = bytes.size() / 2;
+    file.text.reserve(units);
+    for (size_t i = 0; i < units; ++i) {
+        const std::uint32_t unit = unitAt(i);
+        if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(unitAt(i + 1))) {
+            AppendUtf8(file.text, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(file.text, unit);
+        }
+    }
+    return file;
+}
+
+std::string EncodeIniFile(const IniFileText& file) {
+    if (file.encoding == IniFileText::Encoding::Bytes)
+        return file.text + file.tail;
+    const bool little = file.encoding == IniFileText::Encoding::Utf16LE;
+    std::string bytes(little ? kBomLE : kBomBE);
+    bytes.reserve(2 + 2 * file.text.size() + file.tail.size());
+    const auto append = [&bytes, little](std::uint32_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    };
+    for (size_t pos = 0; pos < file.text.size();) {
+        const std::uint32_t cp = NextCodePoint(file.text, pos);
+        if (cp >= 0x10000) {
+            append(0xD800 + ((cp - 0x10000) >> 10));
+            append(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            append(cp);
+        }
+    }
+    return bytes + file.tail;
+}
+
 #if defined(_WIN32)
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
 
 class Handle {
 public:
@@ -277,8 +399,8 @@ public:
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
+    [[nodiscard]] bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    [[nodiscard]] HANDLE get() const { return h_; }
 
 private:
     HANDLE h_;
@@ -291,8 +413,10 @@ FileState ReadWholeFile(const std::wstring& path, std::string& out) {
     Handle file(CreateFileW(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? FileState::Missing : FileState::Unusable;
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? FileState::Missing : FileState::Unusable;
+    }
     LARGE_INTEGER size;
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size) ||
         static_cast<unsigned long long>(size.QuadPart) > kMaxFileSize)
@@ -312,23 +436,50 @@ FileState ReadWholeFile(const std::wstring& path, std::string& out) {
     return FileState::Read;
 }
 
+// A new file beside target, named after it, that no one else is using; its
+// name is returned empty when none could be made.
+std::wstring CreateSibling(const std::wstring& target, const wchar_t* kind, HANDLE* opened) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        wchar_t suffix[64];
+        std::swprintf(suffix, 64, L".%s-%lx-%x", kind, GetCurrentProcessId(),
+                      (GetTickCount() << 8) ^ ++counter);
+        const std::wstring name = target + suffix;
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            if (opened)
+                *opened = h;
+            else
+                CloseHandle(h);
+            return name;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
+}
+
 } // namespace
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
     std::string content;
-    if (ReadWholeFile(Wide(path), content) != FileState::Read)
+    if (NamesNoFile(path) || ReadWholeFile(WideFromUtf8(path), content) != FileState::Read)
         return {};
-    return FindIniValue(content, section, key);
+    return FindIniValue(DecodeIniFile(content).text, section, key);
 }
 
-void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::string_view value) {
+namespace {
+
+void WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
+                  std::string_view value) {
     const AppError failure("Unable to write to " + path);
-    const std::wstring target = Wide(path);
-    if (target.empty())
+    const std::wstring target = WideFromUtf8(path);
+    if (target.empty() || NamesNoFile(path))
         throw failure;
     const DWORD attrs = GetFileAttributesW(target.c_str());
     const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
+    // A read-only file is one the user wants kept as it is.
     if (exists && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         throw failure;
 
@@ -336,35 +487,57 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
     const FileState state = ReadWholeFile(target, content);
     if (state == FileState::Unusable || (exists && state != FileState::Read))
         throw failure;
-    const std::string updated = SetIniValue(content, section, key, value);
+    IniFileText file = DecodeIniFile(content);
+    file.text = SetIniValue(file.text, section, key, value);
+    const std::string updated = EncodeIniFile(file);
 
-    const size_t slash = target.find_last_of(L"\\/:");
-    const std::wstring dir = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
-    wchar_t temp[MAX_PATH + 1];
-    if (!GetTempFileNameW(dir.c_str(), L"ini", 0, temp))
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const std::wstring temp = CreateSibling(target, L"new", &opened);
+    if (temp.empty())
         throw failure;
     bool ok = false;
     {
-        Handle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.valid()) {
-            DWORD written = 0;
-            ok = WriteFile(file.get(), updated.data(), static_cast<DWORD>(updated.size()), &written,
-                           nullptr) &&
-                 written == updated.size() && FlushFileBuffers(file.get());
-        }
-    }
-    // ReplaceFileW keeps the old file's attributes and security descriptor.
-    if (ok) {
-        ok = exists ? ReplaceFileW(target.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                   nullptr, nullptr)
-                    : MoveFileExW(temp, target.c_str(), MOVEFILE_WRITE_THROUGH);
+        const Handle file(opened);
+        DWORD written = 0;
+        ok = WriteFile(file.get(), updated.data(), static_cast<DWORD>(updated.size()), &written,
+                       nullptr) &&
+             written == updated.size() && FlushFileBuffers(file.get());
     }
     if (!ok) {
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         throw failure;
     }
+    if (!exists) {
+        // Fails, leaving nothing changed, if the file appeared meanwhile.
+        if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DeleteFileW(temp.c_str());
+            throw failure;
+        }
+        return;
+    }
+    // ReplaceFileW keeps the old file's security descriptor and, on Windows,
+    // its attributes; Wine's does not carry the attributes, so they are set
+    // on the new text first. Given a backup name, a failure half-way leaves the old text there
+    // instead of nowhere, and it is put back.
+    SetFileAttributesW(temp.c_str(),
+                       attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    const std::wstring backup = CreateSibling(target, L"old", nullptr);
+    if (backup.empty()) {
+        DeleteFileW(temp.c_str());
+        throw failure;
+    }
+    ok = ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr);
+    if (!ok && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    DeleteFileW(backup.c_str());
+    DeleteFileW(temp.c_str());
+    if (!ok)
+        throw failure;
 }
+
+} // namespace
 
 #else
 
@@ -416,13 +589,36 @@ FileState ReadWholeFile(const std::string& path, std::string& out, struct stat* 
     return state;
 }
 
+// Whether the kernel's protected-symlinks rule lets us follow the link at
+// path: we own it, or its folder is not both sticky and world-writable, or
+// the folder's owner owns the link too.
+bool MayFollowLink(const std::string& path, const struct stat& link) {
+    if (link.st_uid == geteuid())
+        return true;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0 ? "/"
+                                            : path.substr(0, slash);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return st.st_uid == link.st_uid;
+}
+
 // The file a path finally names, following symlinks, so that saving through a
 // link updates its target instead of replacing the link with a plain file.
+// Resolving links ourselves bypasses the kernel's protection against links
+// planted by other users, so its rule is applied here; nullopt when a link
+// may not be followed.
 std::optional<std::string> FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (!MayFollowLink(path, st))
+            return std::nullopt;
         std::string target(256, '\0');
         for (;;) {
             const ssize_t n = readlink(path.c_str(), target.data(), target.size());
@@ -500,19 +696,10 @@ private:
     int fd_;
 };
 
-} // namespace
-
-std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
-    std::string content;
-    if (ReadWholeFile(path, content) != FileState::Read)
-        return {};
-    return FindIniValue(content, section, key);
-}
-
-void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
-                    std::string_view value) {
+void WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
+                  std::string_view value) {
     const auto fail = [&path]() { return AppError("Unable to write to " + path); };
-    if (path.empty())
+    if (path.empty() || NamesNoFile(path))
         throw fail();
     const std::optional<std::string> resolved = FollowLinks(path);
     if (!resolved)
@@ -531,18 +718,20 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
                    (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         throw fail();
 
-    const std::string updated = SetIniValue(content, section, key, value);
+    IniFileText file = DecodeIniFile(content);
+    file.text = SetIniValue(file.text, section, key, value);
+    const std::string updated = EncodeIniFile(file);
 
     const size_t slash = target.rfind('/');
     const std::string dir =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string pattern = dir + "." + base + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    // Close-on-exec from the start: a child started meanwhile must not inherit it.
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw fail();
     TempFile temp(pattern, fd);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
 
     if (exists) {
         // Ownership only changes when we may (root); the mode always follows.
@@ -570,4 +759,25 @@ void WriteIniString(const std::string& path, std::string_view section, std::stri
     }
 }
 
+} // namespace
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {
+    std::string content;
+    if (NamesNoFile(path) || ReadWholeFile(path, content) != FileState::Read)
+        return {};
+    return FindIniValue(DecodeIniFile(content).text, section, key);
+}
+
 #endif
+
+void WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    try {
+        WriteIniFile(path, section, key, value);
+    } catch (const AppError&) {
+        throw;
+    } catch (...) {
+        // A name or value the file cannot hold, or no memory left.
+        throw AppError("Unable to write to " + path);
+    }
+}

@@ -15,8 +15,8 @@ Requests and answers are those of the numtext_driver test program:
   format S HEX16   -> ok TEXT
   div A B, mul A B -> ok HEX16 | error MESSAGE     (A, B as HEX16)
 
-Usage: tools/numtext_model.py [--seed N] > tests/data/numtext_vectors.txt
-       tools/numtext_model.py --check tests/data/numtext_vectors.txt
+Usage: tools/numtext_model.py [--seed N] > tests/calc/data/numtext_vectors.txt
+       tools/numtext_model.py --check tests/calc/data/numtext_vectors.txt
 The vector file holds one request line followed by its expected answer line;
 lines starting with "#" before a request are comments.
 """

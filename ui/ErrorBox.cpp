@@ -10,21 +10,20 @@
 #include <cfenv>
 #include <exception>
 
-std::string ErrorBoxText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}
-
 void ShowError(const std::string& message) {
     // Later arithmetic starts from a clean state, and a drag cannot outlive the error.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
 
-    QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(product::kTitle),
-                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
+    ShowMessageBox(QMessageBox::Critical, QString::fromUtf8(product::kTitle),
+                   QString::fromStdString(ErrorBoxText(message)), QApplication::activeWindow());
+}
+
+void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QWidget* owner) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The application-wide error box and the one trap every handler runs in.
 
+#include "errors.h" // ErrorBoxText
+
+#include <QMessageBox>
 #include <QString>
 
 #include <string>
 #include <utility>
 
-// The text the box shows: the message with "." appended when it is not empty
-// and its last byte (unsigned) lies above '.', so a text ending in a letter,
-// digit or Chinese character gets one, and one ending in ".", " ", "!", ")",
-// "," or "-" does not.
-std::string ErrorBoxText(std::string message);
+// Shows an application-modal message box with one OK button and waits for it.
+// Its text is always shown literally, never as rich text: it may hold what the
+// user typed or a path found on disk.
+void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QWidget* owner);
 
 // Shows the modal error box: critical icon, one OK button, the application
 // title as caption. Returns when the user dismisses it.

@@ -11,9 +11,9 @@
 #include "uifont.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
@@ -131,11 +131,13 @@ void TFrmMain::MnuSetClick() {
 
 void TFrmMain::MnuChineseClick() {
     IniDatas.bChinese = true;
+    IniDatas.MarkChosen();
     ApplyChinese();
 }
 
 void TFrmMain::MnuEnglishClick() {
     IniDatas.bChinese = false;
+    IniDatas.MarkChosen();
     ApplyEnglish();
 }
 
@@ -147,22 +149,52 @@ std::string TFrmMain::HelpFileName() const {
     return ChangeFileExt(exePath_, ".chm");
 }
 
+std::string TFrmMain::InstalledHelpFileName() const {
+    const QFileInfo beside(QString::fromStdString(HelpFileName()));
+    if (beside.isRelative())
+        return {};
+    return QDir::cleanPath(beside.path() + QStringLiteral("/../share/belvano/") + beside.fileName())
+        .toStdString();
+}
+
+QString TFrmMain::HelpFileWarning(const QString& path) {
+    return QStringLiteral("不能打开帮助文件") + path +
+           QStringLiteral("\r\nCan not Open Help File") + path;
+}
+
+QString TFrmMain::WebPageWarning(const QString& address) {
+    return QStringLiteral("不能打开网页") + address + QStringLiteral("\r\nCan not Open Web Page") +
+           address;
+}
+
+QString TFrmMain::HintCaption() {
+    return QStringLiteral("系统提示System Hint");
+}
+
+void TFrmMain::ShowHint(const QString& text) {
+    ShowMessageBox(QMessageBox::Warning, HintCaption(), text, this);
+}
+
 void TFrmMain::MnuContentClick() {
-    const QString path = QString::fromStdString(HelpFileName());
-    if (QFileInfo(path).isFile()) {
-        // A file URL hands the path to the desktop's opener as data, never as a command line.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        return;
+    // Beside the program first, so a renamed copy with its own help keeps it;
+    // then where the package installs it. A missing file is reported
+    // by the first place, one the desktop failed to open by its own path.
+    const QString beside = QString::fromStdString(HelpFileName());
+    for (const QString& path : {beside, QString::fromStdString(InstalledHelpFileName())}) {
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            // A file URL hands the path to the desktop's opener as data, never as a command line.
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                ShowHint(HelpFileWarning(path));
+            return;
+        }
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("系统提示System Hint"),
-                    QStringLiteral("不能打开帮助文件") + path +
-                        QStringLiteral("\r\nCan not Open Help File") + path,
-                    QMessageBox::Ok, this);
-    box.exec();
+    ShowHint(HelpFileWarning(beside));
 }
 
 void TFrmMain::MnuWebClick() {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(product::kWebUrl)));
+    const QString address = QString::fromUtf8(product::kWebUrl);
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        ShowHint(WebPageWarning(address));
 }
 
 void TFrmMain::MnuPhoneClick() {

@@ -52,6 +52,14 @@ public:
 
     // The help file beside the executable, worked out on every use.
     [[nodiscard]] std::string HelpFileName() const;
+    // Where an installed program's help file lives: the same name in
+    // ../share/belvano/ from the executable's folder; empty for a relative path.
+    [[nodiscard]] std::string InstalledHelpFileName() const;
+
+    // The texts of the two Help menu warnings, for a help file path or a web address.
+    static QString HelpFileWarning(const QString& path);
+    static QString WebPageWarning(const QString& address);
+    static QString HintCaption();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +70,7 @@ private:
     void ShowResults();
     void ApplyChinese();
     void ApplyEnglish();
+    void ShowHint(const QString& text);
 
     std::string exePath_;
     TFrmVisitePhone* phone_ = nullptr;

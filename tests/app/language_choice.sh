@@ -10,21 +10,25 @@ cp "$BELVANO" "$work/wellenrechner"
 ini="$work/wellenrechner.ini"
 start_x
 
-focus() {
-    read -r x y _ _ < <("$XWIN" geometry "$WIN")
-    xdotool mousemove $((x + 200)) $((y + 200))
-    xdotool windowfocus "$WIN"
-    sleep 0.2
-}
-
-# Opens the Set menu, saves a picture of it to $1, and leaves it open.
+# Opens the Set menu, saves a picture of it to $1 once it is drawn (two
+# pictures in a row alike and not blank), and leaves it open.
 shoot_set_menu() {
     focus
     xdotool key alt+s
     local popup
     popup=$("$XWIN" popup 10) || fail "the Set menu did not open"
-    sleep 0.3
-    import -window "$popup" "$1"
+    rm -f "$1.last"
+    for _ in $(seq 100); do
+        import -window "$popup" "$1"
+        if [ -e "$1.last" ] && [ "$(identify -format '%k' "$1")" -gt 2 ] &&
+            compare -metric AE "$1" "$1.last" null: 2>/dev/null; then
+            rm -f "$1.last"
+            return 0
+        fi
+        cp "$1" "$1.last"
+        sleep 0.05
+    done
+    fail "the Set menu was not drawn"
 }
 
 # Mean brightness of the check-mark column of menu row $2 (0 or 1) in picture $1.
@@ -44,7 +48,7 @@ close_app
 start_app "$work/wellenrechner"
 shoot_set_menu "$work/menu-chinese.png"
 xdotool key e
-sleep 0.2
+"$XWIN" nopopup 10 || fail "the Set menu did not close"
 close_app
 grep -qx 'bChinese=0' "$ini" || fail "English not stored: $(cat -A "$ini")"
 [ "$(wc -l <"$ini")" -eq 2 ] || fail "file grew: $(cat -A "$ini")"

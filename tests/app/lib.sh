@@ -3,18 +3,25 @@
 
 TITLE='波动计算器Belvano'
 
+# start_x [Xvfb options...]: a private X server on a display number it picks
+# itself among the free ones; fails unless it comes up within ten seconds.
 start_x() {
-    local fdfile
+    local fdfile number=''
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
+    trap stop_x EXIT
+    # The number is written once the server listens.
+    for _ in $(seq 200); do
+        number=$(head -n1 "$fdfile")
+        [ -n "$number" ] && [ "$(wc -l <"$fdfile")" -ge 1 ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
-    export DISPLAY=":$(head -n1 "$fdfile")"
     rm -f "$fdfile"
-    trap stop_x EXIT
+    [[ "$number" =~ ^[0-9]+$ ]] && kill -0 "$XVFB_PID" 2>/dev/null ||
+        fail "Xvfb did not start (display '${number}')"
+    export DISPLAY=":$number"
 }
 
 stop_x() {
@@ -54,4 +61,27 @@ wait_pid() {
     done
     kill "$pid" 2>/dev/null
     fail "program did not end within ${seconds}s"
+}
+
+# focus: gives the main window the keyboard, as clicking into it would, and
+# waits until the server reports it focused.
+focus() {
+    local x y
+    read -r x y _ _ < <("$XWIN" geometry "$WIN")
+    xdotool mousemove $((x + 200)) $((y + 200))
+    for _ in $(seq 100); do
+        xdotool windowfocus "$WIN" 2>/dev/null || true
+        [ "$(xdotool getwindowfocus)" = "$((WIN))" ] && return 0
+        sleep 0.05
+    done
+    fail "the main window did not take the focus"
+}
+
+# choose_english: Set > English through the keyboard; returns once the menu has closed.
+choose_english() {
+    focus
+    xdotool key alt+s
+    "$XWIN" popup 10 >/dev/null || fail "the Set menu did not open"
+    xdotool key e
+    "$XWIN" nopopup 10 || fail "the Set menu did not close"
 }

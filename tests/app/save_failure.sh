@@ -14,8 +14,9 @@ WIN=$("$XWIN" wait "$TITLE" 20) || fail "no main window"
 "$XWIN" close "$WIN"
 # The error box carries the application title too.
 box=$("$XWIN" wait "$TITLE" 20 "$WIN") || fail "no error box"
-sleep 0.3
+# The program waits for the box: it stays up until dismissed.
 kill -0 "$APP_PID" || fail "program ended without waiting for the box"
+"$XWIN" wait "$TITLE" 0.5 "$WIN" >/dev/null || fail "the box went away by itself"
 "$XWIN" close "$box"
 status=0
 wait_pid "$APP_PID" 20 || status=$?

@@ -5,6 +5,7 @@
 //   xwin close ID             send it WM_DELETE_WINDOW, as a close box click does
 //   xwin geometry ID          print x y width height of its client area
 //   xwin popup SECONDS        print the id of a viewable popup (a menu)
+//   xwin nopopup SECONDS      wait until no popup is viewable
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -105,6 +106,17 @@ int WaitPopup(Display* display, double seconds) {
     return 1;
 }
 
+int WaitNoPopup(Display* display, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!FindPopup(display))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "xwin: a popup is still up\n");
+    return 1;
+}
+
 int Close(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -134,7 +146,8 @@ int Geometry(Display* display, Window window) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: xwin wait TITLE SECONDS | close ID | geometry ID | popup SECONDS\n");
+                     "usage: xwin wait TITLE SECONDS | close ID | geometry ID | popup SECONDS | "
+                     "nopopup SECONDS\n");
         return 2;
     }
     // Windows come and go while we look: a window destroyed between two
@@ -154,6 +167,8 @@ int main(int argc, char** argv) {
         status = Close(display, std::strtoul(argv[2], nullptr, 0));
     else if (command == "popup")
         status = WaitPopup(display, std::atof(argv[2]));
+    else if (command == "nopopup")
+        status = WaitNoPopup(display, std::atof(argv[2]));
     else if (command == "geometry")
         status = Geometry(display, std::strtoul(argv[2], nullptr, 0));
     XCloseDisplay(display);

@@ -25,6 +25,11 @@
 #include <string>
 #include <string_view>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 template <typename T> std::optional<T> ParseHex(std::string_view text, std::size_t digits) {
@@ -117,6 +122,12 @@ std::string Answer(std::string_view line) {
 } // namespace
 
 int main() {
+#if defined(_WIN32)
+    // Requests and answers are bytes: no CRLF translation either way, and a
+    // Ctrl-Z in a request does not end the input.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "extended.h"
 #include "fparith.h"
+#include "fpflags.h"
 #include "numtext.h"
 
 #include <QTest>
@@ -109,6 +110,32 @@ ExtendedBits SpecialExtended(Rng& rng) {
     }
 }
 
+// An encoding the unit never produces: a pseudo-denormal (exponent zero,
+// integer bit set), an unnormal (exponent neither zero nor all ones, integer
+// bit clear; its mantissa may be zero), a pseudo-infinity or a pseudo-NaN
+// (exponent all ones, integer bit clear), or any 80 bits at all.
+ExtendedBits NonCanonicalExtended(Rng& rng) {
+    constexpr std::uint64_t kInteger = std::uint64_t(1) << 63;
+    const auto sign = static_cast<std::uint16_t>(Below(rng, 2) << 15);
+    const std::uint64_t fraction = (rng() & ~kInteger) >> Below(rng, 64);
+    switch (Below(rng, 6)) {
+    case 0:
+        return {sign, kInteger | fraction};
+    case 1: {
+        constexpr int kBiased[] = {1, 2, 3, 16383, 0x7FFD, 0x7FFE};
+        const int biased = Below(rng, 2) ? kBiased[Below(rng, std::size(kBiased))]
+                                         : 1 + static_cast<int>(Below(rng, 0x7FFE));
+        return {static_cast<std::uint16_t>(sign | biased), Below(rng, 4) ? fraction : 0};
+    }
+    case 2:
+        return {static_cast<std::uint16_t>(sign | 0x7FFF), 0};
+    case 3: // quiet or signalling by bit 62
+        return {static_cast<std::uint16_t>(sign | 0x7FFF), fraction != 0 ? fraction : 1};
+    default:
+        return {static_cast<std::uint16_t>(rng()), rng()};
+    }
+}
+
 // Exponent ranges that reach every edge of the two formats.
 ExtendedBits InterestingExtended(Rng& rng) {
     switch (Below(rng, 9)) {
@@ -162,6 +189,23 @@ double InterestingDouble(Rng& rng) {
         return std::ldexp(1.0 + static_cast<double>(Below(rng, 1ULL << 52)) * 0x1p-52,
                           static_cast<int>(Below(rng, 160)) - 80) *
                (Below(rng, 2) ? -1 : 1);
+    }
+}
+
+// A partner for a non-canonical operand: another one, any canonical value,
+// or a signalling NaN (which the other sets have none of).
+ExtendedBits PartnerExtended(Rng& rng) {
+    switch (Below(rng, 4)) {
+    case 0:
+        return NonCanonicalExtended(rng);
+    case 1: {
+        const auto sign = static_cast<std::uint16_t>(Below(rng, 2) << 15);
+        const std::uint64_t payload = (rng() >> 2) >> Below(rng, 62);
+        return {static_cast<std::uint16_t>(sign | 0x7FFF),
+                (std::uint64_t(1) << 63) | (payload != 0 ? payload : 1)};
+    }
+    default:
+        return InterestingExtended(rng);
     }
 }
 
@@ -248,10 +292,7 @@ class TestExtendedDiff : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        ClearSoftFlags();
-    }
+    void init() { ClearFloatFlags<SoftExtended>(); }
 
     void tablesAgree();
     void operations_data();
@@ -262,6 +303,8 @@ private slots:
     void format();
     void arithmetic_data();
     void arithmetic();
+    void nonCanonical_data();
+    void nonCanonical();
 };
 
 void TestExtendedDiff::tablesAgree() {
@@ -317,9 +360,8 @@ void TestExtendedDiff::operations() {
             break;
         }
         const unsigned hardwareFlags = HardwareFlags();
-        std::feclearexcept(FE_ALL_EXCEPT);
 
-        ClearSoftFlags();
+        ClearFloatFlags<SoftExtended>();
         const SoftExtended p = SoftExtended::FromBits(a);
         const SoftExtended q = SoftExtended::FromBits(b);
         const SoftExtended software = op == '*'   ? p * q
@@ -348,7 +390,7 @@ void TestExtendedDiff::conversions() {
         std::feclearexcept(FE_ALL_EXCEPT);
         volatile long double widened = d;
         const unsigned widenFlags = HardwareFlags();
-        ClearSoftFlags();
+        ClearFloatFlags<SoftExtended>();
         const SoftExtended soft(d);
         QCOMPARE(Hex(soft.Bits()), Hex(ToBits(static_cast<long double>(widened))));
         QCOMPARE(SoftFlags() & kCompared, widenFlags);
@@ -357,7 +399,7 @@ void TestExtendedDiff::conversions() {
         std::feclearexcept(FE_ALL_EXCEPT);
         volatile double narrowed = static_cast<double>(HardwareFromBits(e));
         const unsigned narrowFlags = HardwareFlags();
-        ClearSoftFlags();
+        ClearFloatFlags<SoftExtended>();
         const auto softNarrowed = static_cast<double>(SoftExtended::FromBits(e));
         if (Hex(softNarrowed) != Hex(narrowed) || (SoftFlags() & kCompared) != narrowFlags) {
             QFAIL(qPrintable(QStringLiteral("to double %1: unit %2 flags %3, software %4 flags %5")
@@ -374,7 +416,7 @@ void TestExtendedDiff::conversions() {
         std::feclearexcept(FE_ALL_EXCEPT);
         const long long integer = std::llrint(HardwareFromBits(n));
         const unsigned integerFlags = HardwareFlags();
-        ClearSoftFlags();
+        ClearFloatFlags<SoftExtended>();
         const std::int64_t softInteger = RoundToInt64(SoftExtended::FromBits(n));
         if (softInteger != integer || (SoftFlags() & kCompared) != integerFlags) {
             QFAIL(qPrintable(QStringLiteral("to integer %1: unit %2, software %3")
@@ -494,6 +536,105 @@ void TestExtendedDiff::arithmetic() {
     }
     QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
     qInfo("%c: %d pairs agree (%d failing in both)", op, kCases, failures);
+}
+
+void TestExtendedDiff::nonCanonical_data() {
+    QTest::addColumn<QString>("op");
+    for (const char* op :
+         {"+", "-", "*", "/", "==", "<", "<=", "to double", "to integer", "store", "classify"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+void TestExtendedDiff::nonCanonical() {
+    // Encodings the unit never produces, through every operation both paths
+    // have: it rejects unnormals, pseudo-infinities and pseudo-NaNs as invalid
+    // operands and takes pseudo-denormals for the values they denote.
+    QFETCH(QString, op);
+    Rng rng(0x40C4 + static_cast<unsigned>(qHash(op)));
+    // Which compare instruction a compiler picks for an ordered comparison
+    // decides whether a quiet NaN raises invalid; then only the answers count.
+    const bool ordered = op == QLatin1String("<") || op == QLatin1String("<=");
+    const auto withFlags = [](const QString& answer, unsigned flags) {
+        return QStringLiteral("%1 flags %2").arg(answer).arg(flags);
+    };
+    const auto quietNaN = [](ExtendedBits bits) {
+        return (bits.signExponent & 0x7FFF) == 0x7FFF && (bits.mantissa >> 62) == 3;
+    };
+    constexpr int kNonCanonicalCases = 200'000;
+    for (int i = 0; i < kNonCanonicalCases; ++i) {
+        ExtendedBits a = NonCanonicalExtended(rng);
+        ExtendedBits b = PartnerExtended(rng);
+        if (Below(rng, 2) == 0)
+            std::swap(a, b);
+        const long double x = HardwareFromBits(a);
+        const long double y = HardwareFromBits(b);
+        const SoftExtended p = SoftExtended::FromBits(a);
+        const SoftExtended q = SoftExtended::FromBits(b);
+        QString hardware;
+        QString software;
+        ClearFloatFlags<SoftExtended>();
+        if (op.size() == 1 && QStringLiteral("+-*/").contains(op)) {
+            const char c = op[0].toLatin1();
+            volatile long double u = x;
+            volatile long double v = y;
+            volatile long double result = c == '*'   ? u * v
+                                          : c == '/' ? u / v
+                                          : c == '+' ? u + v
+                                                     : u - v;
+            hardware = withFlags(Hex(ToBits(static_cast<long double>(result))), HardwareFlags());
+            const SoftExtended soft = c == '*'   ? p * q
+                                      : c == '/' ? p / q
+                                      : c == '+' ? p + q
+                                                 : p - q;
+            software = withFlags(Hex(soft.Bits()), SoftFlags() & kCompared);
+        } else if (op == QLatin1String("==") || ordered) {
+            volatile long double u = x;
+            volatile long double v = y;
+            volatile bool answer = op == QLatin1String("==")  ? u == v
+                                   : op == QLatin1String("<") ? u < v
+                                                              : u <= v;
+            const unsigned hardwareFlags = HardwareFlags();
+            const bool soft = op == QLatin1String("==")  ? p == q
+                              : op == QLatin1String("<") ? p < q
+                                                         : p <= q;
+            const unsigned softFlags = SoftFlags() & kCompared;
+            const bool compareFlags = !ordered || !(quietNaN(a) || quietNaN(b));
+            hardware = withFlags(QString::number(answer), compareFlags ? hardwareFlags : 0);
+            software = withFlags(QString::number(soft), compareFlags ? softFlags : 0);
+        } else if (op == QLatin1String("to double")) {
+            volatile long double u = x;
+            volatile double narrowed = static_cast<double>(u);
+            hardware = withFlags(Hex(narrowed), HardwareFlags());
+            const auto soft = static_cast<double>(p);
+            software = withFlags(Hex(soft), SoftFlags() & kCompared);
+        } else if (op == QLatin1String("to integer")) {
+            const long long integer = std::llrint(x);
+            hardware = withFlags(QString::number(integer), HardwareFlags());
+            const std::int64_t soft = RoundToInt64(p);
+            software = withFlags(QString::number(soft), SoftFlags() & kCompared);
+        } else if (op == QLatin1String("store")) {
+            hardware = Describe(Run([&] { return Hex(StoreDoubleIn<long double>(x)); }));
+            software = Describe(Run([&] { return Hex(StoreDoubleIn<SoftExtended>(p)); }));
+        } else {
+            // Answers only: the unit's NaN test is a comparison, which raises
+            // invalid for some operands; the software one raises nothing.
+            const auto classify = [](auto value, auto sign) {
+                return QStringLiteral("nan %1 inf %2 sign %3 copysign %4 negated %5")
+                    .arg(IsNaN(value))
+                    .arg(IsInf(value))
+                    .arg(SignBit(value))
+                    .arg(Hex(ToBits(CopySign(value, sign))), Hex(ToBits(-value)));
+            };
+            hardware = classify(x, y);
+            software = classify(p, q);
+        }
+        if (hardware != software) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2 %3: unit %4, software %5")
+                                 .arg(Hex(a), op, Hex(b), hardware, software)));
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    qInfo("%s: %d cases agree", qPrintable(op), kNonCanonicalCases);
 }
 
 #else

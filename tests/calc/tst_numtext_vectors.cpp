@@ -13,10 +13,17 @@ struct Exchange {
 };
 
 // Sends the requests in one go and collects one answer line per request.
+// The driver is this build's, unless the environment names another build of
+// it: NUMTEXT_DRIVER_PROGRAM with one NUMTEXT_DRIVER_ARGUMENT, as
+// `node numtext_driver.js` for the WebAssembly one.
 Exchange RunDriver(const QList<QByteArray>& requests) {
     QProcess driver;
     driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.start(QStringLiteral(NUMTEXT_DRIVER), {});
+    const QString program = qEnvironmentVariable("NUMTEXT_DRIVER_PROGRAM");
+    if (program.isEmpty())
+        driver.start(QStringLiteral(NUMTEXT_DRIVER), {});
+    else
+        driver.start(program, {qEnvironmentVariable("NUMTEXT_DRIVER_ARGUMENT")});
     if (!driver.waitForStarted())
         return {{}, QStringLiteral("driver did not start: ") + driver.errorString()};
     for (const QByteArray& request : requests) {
@@ -120,6 +127,9 @@ void TestNumtextVectors::modelVectors() {
                       "\n  actual:   " + Shorten(exchange.answers[i]);
         }
     }
+    qInfo("%lld requests through %s", static_cast<long long>(requests.size()),
+          qPrintable(
+              qEnvironmentVariable("NUMTEXT_DRIVER_ARGUMENT", QStringLiteral(NUMTEXT_DRIVER))));
     if (mismatches != 0) {
         QFAIL(qPrintable(QStringLiteral("%1 of %2 answers differ from the model:")
                              .arg(mismatches)

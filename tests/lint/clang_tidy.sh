@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# clang-tidy over the program's own sources (base, calc, settings, ui, app) with
+# clang-tidy over the program's own sources (base, calc, settings, web, ui, app) with
 # the checked-in .clang-tidy, against a built tree's compile_commands.json (the
 # uic headers must exist). Any warning fails.
 # Usage: tests/lint/clang_tidy.sh <build folder> [jobs]     (CLANG_TIDY overrides the tool)
@@ -19,7 +19,7 @@ command -v "$tidy" >/dev/null || fail "$tidy not found (scripts/setup.sh install
 files=()
 while IFS= read -r -d '' f; do
     files+=("$f")
-done < <(find "$root/base" "$root/calc" "$root/settings" "$root/ui" "$root/app" -name '*.cpp' -print0 |
+done < <(find "$root/base" "$root/calc" "$root/settings" "$root/web" "$root/ui" "$root/app" -name '*.cpp' -print0 |
     sort -z)
 [ ${#files[@]} -gt 0 ] || fail "no sources found under $root"
 

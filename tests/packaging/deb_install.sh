@@ -75,6 +75,7 @@ files=(
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "/usr/share/metainfo/$app_id.metainfo.xml"
     /usr/share/doc/belvano/copyright
+    /usr/share/belvano/belvano.chm
 )
 for f in "${files[@]}"; do
     [ -f "$f" ] || fail "$f is not installed"

@@ -4,23 +4,28 @@
 #include "Uinidatas.h"
 #include "errors.h"
 #include "exepath.h"
+#include "location.h"
 #include "settings_testutil.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using settings_test::Bytes;
 using settings_test::Entries;
 using settings_test::ReadBytes;
+using settings_test::View;
 using settings_test::WriteBytes;
 
 namespace {
@@ -57,19 +62,35 @@ class TstIniDatas : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void strToIntDef_data();
     void strToIntDef();
     void load_data();
     void load();
     void lifecycle();
+    void twoRuns_data();
+    void twoRuns();
     void defaultConstructorUsesExecutable();
+    void saveFailure_data();
     void saveFailure();
     void hostileFiles_data();
     void hostileFiles();
     void placement_data();
     void placement();
     void perUserStore();
+    void userStoreRule_data();
+    void userStoreRule();
+    void installedProgram();
+
+private:
+    QTemporaryDir userConfig_;
 };
+
+// A test that ends up in the user's store never touches the real one.
+void TstIniDatas::init() {
+    QVERIFY(userConfig_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userConfig_.path()));
+}
 
 void TstIniDatas::strToIntDef_data() {
     QTest::addColumn<QByteArray>("text");
@@ -172,6 +193,7 @@ void TstIniDatas::lifecycle() {
     {
         TIniDatas datas(exe.toStdString());
         datas.bChinese = false;
+        datas.MarkChosen();
     }
     QCOMPARE(ReadBytes(ini), Bytes("[Setting]\nbChinese=0\n"));
     {
@@ -182,11 +204,12 @@ void TstIniDatas::lifecycle() {
         QVERIFY(datas.FileName.empty());
         QCOMPARE(QString::fromStdString(datas.GetIniFileName()), ini);
         QCOMPARE(QString::fromStdString(datas.FileName), ini);
-        QCOMPARE(datas.Load(), 0);
-        QVERIFY(!datas.bChinese);
         QVERIFY(WriteBytes(ini, Bytes("; kept\r\n[Setting]\r\nbChinese=0\r\n[More]\r\nk=v")));
+        datas.Load(); // reads the file again: English after the defaults
+        QVERIFY(!datas.bChinese);
         datas.bChinese = true;
-        QCOMPARE(datas.Save(), 0);
+        datas.MarkChosen();
+        datas.Save();
         QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
     }
     {
@@ -194,9 +217,62 @@ void TstIniDatas::lifecycle() {
         QCOMPARE(QString::fromStdString(renamed.FileName), dir.filePath("wavecalc.ini"));
         QVERIFY(renamed.bChinese);
         renamed.bChinese = false;
+        renamed.MarkChosen();
     }
     QCOMPARE(ReadBytes(dir.filePath("wavecalc.ini")), Bytes("[Setting]\nbChinese=0\n"));
     QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
+}
+
+void TstIniDatas::twoRuns_data() {
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<int>("firstChoice");   // -1: none, 0: English, 1: Chinese
+    QTest::addColumn<int>("secondChoice");
+    QTest::addColumn<bool>("firstExitsFirst");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray none;
+    for (const bool firstExitsFirst : {true, false}) {
+        const char* order = firstExitsFirst ? ", chooser exits first" : ", chooser exits last";
+        QTest::addRow("English chosen, other untouched%s", order)
+            << none << 0 << -1 << firstExitsFirst << Stored("0");
+        QTest::addRow("Chinese chosen over English, other untouched%s", order)
+            << Stored("0") << 1 << -1 << firstExitsFirst << Stored("1");
+        QTest::addRow("choice in force chosen again, other chose English%s", order)
+            << Stored("1") << 1 << 0 << firstExitsFirst
+            << (firstExitsFirst ? Stored("0") : Stored("1"));
+    }
+    QTest::newRow("both untouched keep English") << Stored("0") << -1 << -1 << true << Stored("0");
+    QTest::newRow("both untouched, key absent") << Bytes("[Other]\nk=v\n") << -1 << -1 << true
+                                                << Bytes("[Other]\nk=v\n[Setting]\nbChinese=1\n");
+    QTest::newRow("both untouched, value unreadable")
+        << Stored(" junk ") << -1 << -1 << false << Stored(" 1 ");
+}
+
+// Two copies of the program on one settings file, each choosing a language
+// or not: whichever exits last, a choice made in either survives unless the
+// other made one too and exited after it.
+void TstIniDatas::twoRuns() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, firstChoice);
+    QFETCH(int, secondChoice);
+    QFETCH(bool, firstExitsFirst);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("belvano.ini");
+    if (!before.isNull())
+        QVERIFY(WriteBytes(ini, before));
+    const std::string exe = dir.filePath("belvano").toStdString();
+    std::optional<TIniDatas> first(std::in_place, exe);
+    std::optional<TIniDatas> second(std::in_place, exe);
+    for (const auto& [datas, choice] : {std::pair{&first, firstChoice}, {&second, secondChoice}}) {
+        if (choice >= 0) {
+            (*datas)->bChinese = choice == 1;
+            (*datas)->MarkChosen();
+        }
+    }
+    (firstExitsFirst ? first : second).reset();
+    (firstExitsFirst ? second : first).reset();
+    QCOMPARE(ReadBytes(ini), after);
 }
 
 void TstIniDatas::defaultConstructorUsesExecutable() {
@@ -217,28 +293,39 @@ void TstIniDatas::defaultConstructorUsesExecutable() {
         QFile::remove(QString::fromStdString(written));
 }
 
+void TstIniDatas::saveFailure_data() {
+    QTest::addColumn<QByteArray>("program"); // inside the test's folder
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("folder in the way") << Bytes("belvano") << Bytes("belvano.ini");
+    // No file has such a name; the message must still name it whole.
+    QTest::newRow("NUL in the name") << Bytes("bel\0vano") << Bytes("bel\0vano.ini");
+}
+
 void TstIniDatas::saveFailure() {
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, settings);
     ReportCollector reports;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString ini = dir.filePath("belvano.ini");
     QVERIFY(QDir(dir.path()).mkdir("belvano.ini")); // a folder in the way
-    const std::string expected = "Unable to write to " + ini.toStdString();
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string exe = folder + View(program);
+    const std::string expected = "Unable to write to " + folder + View(settings);
     {
-        TIniDatas datas(dir.filePath("belvano").toStdString());
+        TIniDatas datas(exe);
         QVERIFY(datas.bChinese);
         std::string message = "<no error>";
         try {
             datas.Save();
         } catch (const AppError& e) {
-            message = e.what();
+            message = e.Message();
         }
         QCOMPARE(message, expected);
         QVERIFY(g_reported.empty());
     } // the destructor must not throw; its failure goes to the reporter
     QCOMPARE(g_reported, std::vector<std::string>{expected});
     QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
-    QVERIFY(QFileInfo(ini).isDir());
+    QVERIFY(QFileInfo(dir.filePath("belvano.ini")).isDir());
 
     // Without a reporter of its own the program gets the message on stderr.
     TIniDatas::SetSaveFailureReporter(nullptr);
@@ -248,7 +335,7 @@ void TstIniDatas::saveFailure() {
     const int savedStderr = dup(STDERR_FILENO);
     QVERIFY(savedStderr >= 0);
     dup2(captured.handle(), STDERR_FILENO);
-    { TIniDatas datas(dir.filePath("belvano").toStdString()); }
+    { TIniDatas datas(exe); }
     std::fflush(stderr);
     dup2(savedStderr, STDERR_FILENO);
     close(savedStderr);
@@ -327,7 +414,7 @@ void TstIniDatas::hostileFiles() {
 
 void TstIniDatas::placement_data() {
     QTest::addColumn<QString>("exe");
-    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("userStore");
     QTest::addColumn<QString>("xdg"); // null: unset
     QTest::addColumn<QString>("home");
     QTest::addColumn<bool>("userFileExists");
@@ -336,39 +423,38 @@ void TstIniDatas::placement_data() {
     const QString exe = "/opt/tools/belvano";
     const QString beside = "/opt/tools/belvano.ini";
     const QString none;
-    QTest::newRow("writable folder") << exe << true << "/cfg"
-                                     << "/home/u" << true << beside << beside;
+    QTest::newRow("beside the program") << exe << false << "/cfg"
+                                        << "/home/u" << true << beside << beside;
     QTest::newRow("installed, first run")
-        << exe << false << "/cfg"
+        << exe << true << "/cfg"
         << "/home/u" << false << beside << "/cfg/belvano/belvano.ini";
     QTest::newRow("installed, per-user file exists")
-        << exe << false << "/cfg"
+        << exe << true << "/cfg"
         << "/home/u" << true << "/cfg/belvano/belvano.ini"
         << "/cfg/belvano/belvano.ini";
-    QTest::newRow("XDG unset") << exe << false << none << "/home/u" << true
+    QTest::newRow("XDG unset") << exe << true << none << "/home/u" << true
                                << "/home/u/.config/belvano/belvano.ini"
                                << "/home/u/.config/belvano/belvano.ini";
-    QTest::newRow("XDG empty") << exe << false << ""
+    QTest::newRow("XDG empty") << exe << true << ""
                                << "/home/u" << false << beside
                                << "/home/u/.config/belvano/belvano.ini";
     QTest::newRow("XDG relative is ignored")
-        << exe << false << "cfg"
+        << exe << true << "cfg"
         << "/home/u/" << false << beside << "/home/u/.config/belvano/belvano.ini";
     QTest::newRow("trailing slashes")
-        << exe << false << "/cfg//" << none << false << beside << "/cfg/belvano/belvano.ini";
-    QTest::newRow("nowhere else to go")
-        << exe << false << none << none << false << beside << beside;
+        << exe << true << "/cfg//" << none << false << beside << "/cfg/belvano/belvano.ini";
+    QTest::newRow("nowhere else to go") << exe << true << none << none << false << beside << beside;
     QTest::newRow("renamed program")
-        << "/usr/bin/wave.calc" << false << none << "/home/u" << false << "/usr/bin/wave.ini"
+        << "/usr/bin/wave.calc" << true << none << "/home/u" << false << "/usr/bin/wave.ini"
         << "/home/u/.config/belvano/wave.ini";
-    QTest::newRow("executable unknown") << "" << false << "/cfg"
+    QTest::newRow("executable unknown") << "" << true << "/cfg"
                                         << "/home/u" << false << ""
                                         << "";
 }
 
 void TstIniDatas::placement() {
     QFETCH(QString, exe);
-    QFETCH(bool, writable);
+    QFETCH(bool, userStore);
     QFETCH(QString, xdg);
     QFETCH(QString, home);
     QFETCH(bool, userFileExists);
@@ -376,7 +462,7 @@ void TstIniDatas::placement() {
     QFETCH(QString, write);
     IniPlacementFacts facts;
     facts.exePath = exe.toStdString();
-    facts.exeDirWritable = writable;
+    facts.userStore = userStore;
     if (!xdg.isNull())
         facts.xdgConfigHome = xdg.toStdString();
     if (!home.isNull())
@@ -387,7 +473,7 @@ void TstIniDatas::placement() {
     QCOMPARE(QString::fromStdString(location.writePath), write);
 }
 
-// An installed program (its folder not writable) first takes the file beside
+// A program in a folder the user cannot write first takes the file beside
 // it, then keeps its own in the per-user folder, made private to the user.
 void TstIniDatas::perUserStore() {
     SETTINGS_RUN_AS_UNPRIVILEGED_USER();
@@ -403,11 +489,14 @@ void TstIniDatas::perUserStore() {
     const QString user = config + "/belvano/belvano.ini";
     const std::string exe = (app + "/belvano").toStdString();
 
+    { TIniDatas untouched(exe); }
+    const QByteArray savedUntouched = ReadBytes(user); // the administrator's default
     {
         TIniDatas datas(exe);
         QCOMPARE(QString::fromStdString(datas.FileName), user);
-        QVERIFY(!datas.bChinese); // from beside the program
+        QVERIFY(!datas.bChinese);
         datas.bChinese = true;
+        datas.MarkChosen();
     }
     const QByteArray saved = ReadBytes(user);
     const mode_t configMode = ModeOf(config);
@@ -417,11 +506,12 @@ void TstIniDatas::perUserStore() {
         TIniDatas datas(exe);
         chineseAfterRestart = datas.bChinese; // now from the per-user file
         datas.bChinese = false;
+        datas.MarkChosen();
     }
     const QByteArray savedAgain = ReadBytes(user);
-    qunsetenv("XDG_CONFIG_HOME");
     QVERIFY(chmod(QFile::encodeName(app).constData(), 0755) == 0);
 
+    QCOMPARE(savedUntouched, Bytes("[Setting]\nbChinese=0\n"));
     QCOMPARE(saved, Bytes("[Setting]\nbChinese=1\n"));
     QCOMPARE(configMode, mode_t(0700));
     QCOMPARE(folderMode, mode_t(0700));
@@ -429,6 +519,90 @@ void TstIniDatas::perUserStore() {
     QCOMPARE(savedAgain, Bytes("[Setting]\nbChinese=0\n"));
     QCOMPARE(ReadBytes(app + "/belvano.ini"), shipped);
     QCOMPARE(Entries(app), QStringList{"belvano.ini"});
+}
+
+void TstIniDatas::userStoreRule_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("installFolder");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("userStore");
+    QTest::newRow("own copy") << "/home/u/bin"
+                              << "/usr/bin" << true << false;
+    QTest::newRow("installed, writable (root)") << "/usr/bin"
+                                                << "/usr/bin" << true << true;
+    QTest::newRow("installed, not writable") << "/usr/bin"
+                                             << "/usr/bin" << false << true;
+    QTest::newRow("elsewhere, not writable") << "/opt/belvano"
+                                             << "/usr/bin" << false << true;
+    QTest::newRow("install folder unknown") << "/usr/bin"
+                                            << "" << true << false;
+    QTest::newRow("install folder unknown, not writable") << "/usr/bin"
+                                                          << "" << false << true;
+    QTest::newRow("trailing separator") << "/usr/bin/"
+                                        << "/usr/bin" << true << true;
+    QTest::newRow("repeated separators and dots") << "//usr/./bin"
+                                                  << "/usr/bin//" << true << true;
+    QTest::newRow("longer name") << "/usr/bin2"
+                                 << "/usr/bin" << true << false;
+    QTest::newRow("subfolder") << "/usr/bin/tools"
+                               << "/usr/bin" << true << false;
+    QTest::newRow("parent") << "/usr"
+                            << "/usr/bin" << true << false;
+    QTest::newRow("case counts") << "/usr/Bin"
+                                 << "/usr/bin" << true << false;
+    QTest::newRow("root folder") << "/"
+                                 << "/" << true << true;
+    QTest::newRow("relative is not absolute") << "usr/bin"
+                                              << "/usr/bin" << true << false;
+}
+
+void TstIniDatas::userStoreRule() {
+    QFETCH(QString, folder);
+    QFETCH(QString, installFolder);
+    QFETCH(bool, writable);
+    QFETCH(bool, userStore);
+    ProgramFolderFacts facts;
+    facts.folder = folder.toStdString();
+    facts.installFolder = installFolder.toStdString();
+    facts.writable = writable;
+    QCOMPARE(UseUserStore(facts), userStore);
+}
+
+// The program in the folder the build installs to, there or through a linked
+// folder, keeps its settings in the user's store even when it could write
+// beside itself (as root can), and never creates a file in that folder; a
+// copy in a folder of the user's own keeps them beside itself.
+void TstIniDatas::installedProgram() {
+    const QString installFolder = QString::fromStdString(ConfiguredInstallFolder());
+    QVERIFY(!installFolder.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString config = dir.filePath("config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString link = dir.filePath("linked");
+    QVERIFY(QFile::link(installFolder, link));
+    const QString user = config + "/belvano/belvano.ini";
+    const QString beside = installFolder + "/belvano.ini";
+    const bool existed = QFileInfo::exists(beside);
+    // Should the rule fail, the system folder is left as it was found.
+    const auto cleanup = qScopeGuard([&] {
+        if (!existed)
+            QFile::remove(beside);
+    });
+    struct Case {
+        QString exe, expected;
+    };
+    const Case cases[] = {{installFolder + "/belvano", user},
+                          {link + "/belvano", user},
+                          {dir.filePath("belvano"), dir.filePath("belvano.ini")}};
+    QStringList chosen;
+    for (const Case& c : cases) {
+        TIniDatas datas(c.exe.toStdString());
+        chosen << QString::fromStdString(datas.FileName);
+    }
+    QCOMPARE(chosen, (QStringList{cases[0].expected, cases[1].expected, cases[2].expected}));
+    QCOMPARE(QFileInfo::exists(beside), existed);
+    QCOMPARE(ReadBytes(user), Stored("1"));
 }
 
 QTEST_GUILESS_MAIN(TstIniDatas)

@@ -10,10 +10,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using settings_test::Bytes;
 using settings_test::Entries;
@@ -35,9 +44,20 @@ QString SaveError(const QString& path, std::string_view value = "0") {
     try {
         WriteIniString(path.toStdString(), "Setting", "bChinese", value);
     } catch (const AppError& e) {
-        return QString::fromStdString(e.what());
+        return QString::fromStdString(e.Message());
     }
     return "<no error>";
+}
+
+// A file in UTF-16 with its byte order mark, in the given byte order.
+QByteArray Utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? Bytes("\xFE\xFF") : Bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -49,15 +69,21 @@ private slots:
     void changeFileExt_data();
     void changeFileExt();
     void executablePath();
+    void executablePathAnyLength_data();
+    void executablePathAnyLength();
     void findValue_data();
     void findValue();
     void setValue_data();
     void setValue();
     void setValueRejectsWhatCannotBeStored();
     void setValueTouchesNothingElse();
+    void utf16File_data();
+    void utf16File();
     void saveCreatesFile();
     void saveReplacesAtomicallyKeepingMode();
     void saveFollowsSymlink();
+    void saveThroughAnotherUsersLink_data();
+    void saveThroughAnotherUsersLink();
     void saveFailures_data();
     void saveFailures();
     void saveFailsOnWriteError();
@@ -106,6 +132,82 @@ void TstIniFile::changeFileExt() {
 void TstIniFile::executablePath() {
     QCOMPARE(QString::fromStdString(ExecutablePath()),
              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+void TstIniFile::executablePathAnyLength_data() {
+    QTest::addColumn<int>("length");      // the least length of the copy's path
+    QTest::addColumn<QByteArray>("name"); // of each folder level, made unique
+    const QByteArray plain(200, 'd');
+    QTest::newRow("short") << 0 << plain;
+    QTest::newRow("5,000 bytes") << 5000 << plain;
+    QTest::newRow("5,000 bytes, line breaks and blanks") << 5000 << "a\nb " + plain;
+}
+
+// A copy of a program run from a folder of any depth reads its full path, even
+// one longer than the system's path limit.
+void TstIniFile::executablePathAnyLength() {
+    QFETCH(int, length);
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::string expected = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+    // Each level is reached through its parent's descriptor: past the limit,
+    // no system call takes the whole path.
+    std::vector<int> folders{
+        open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    std::vector<std::string> names;
+    const auto cleanup = qScopeGuard([&] {
+        unlinkat(folders.back(), "exepath_probe", 0);
+        for (size_t i = names.size(); i-- > 0;)
+            unlinkat(folders[i], names[i].c_str(), AT_REMOVEDIR);
+        for (const int fd : folders)
+            close(fd);
+    });
+    QVERIFY(folders.back() >= 0);
+    while (expected.size() < size_t(length)) {
+        names.push_back(name.toStdString() + std::to_string(names.size()));
+        QVERIFY(mkdirat(folders.back(), names.back().c_str(), 0700) == 0);
+        folders.push_back(
+            openat(folders.back(), names.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        QVERIFY(folders.back() >= 0);
+        expected += "/" + names.back();
+    }
+    expected += "/exepath_probe";
+
+    QFile probe(QStringLiteral(EXEPATH_PROBE));
+    QVERIFY(probe.open(QIODevice::ReadOnly));
+    const QByteArray program = probe.readAll();
+    const int copy =
+        openat(folders.back(), "exepath_probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    QVERIFY(copy >= 0);
+    const bool copied = write(copy, program.constData(), size_t(program.size())) == program.size();
+    QVERIFY(close(copy) == 0 && copied);
+
+    int out[2];
+    QVERIFY(pipe2(out, O_CLOEXEC) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (fchdir(folders.back()) == 0)
+            execl("./exepath_probe", "exepath_probe", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        printed.append(buffer, n);
+    }
+    close(out[0]);
+    int status = 0;
+    QVERIFY(child > 0 && waitpid(child, &status, 0) == child);
+    QCOMPARE(printed.size(), qsizetype(expected.size()));
+    QCOMPARE(printed, QByteArray::fromStdString(expected));
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 void TstIniFile::findValue_data() {
@@ -294,6 +396,51 @@ void TstIniFile::setValueTouchesNothingElse() {
     }
 }
 
+void TstIniFile::utf16File_data() {
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QByteArray>("tail"); // raw bytes after the text
+    QTest::addColumn<QString>("after");
+    const QString lone = QString(QChar(0xD800)) + " " + QChar(0xDC00); // no characters
+    for (const bool big : {false, true}) {
+        const char* order = big ? "BE" : "LE";
+        QTest::addRow("%s, replace", order)
+            << big << "; 波动\r\n[Setting]\r\nbChinese=1\r\n[B]\r\nk=😀\r\n"
+            << QByteArray() << "; 波动\r\n[Setting]\r\nbChinese=0\r\n[B]\r\nk=😀\r\n";
+        QTest::addRow("%s, add key", order)
+            << big << "[Setting]\r\nnote=中文\r\n"
+            << QByteArray() << "[Setting]\r\nnote=中文\r\nbChinese=0\r\n";
+        QTest::addRow("%s, add section, no final newline", order)
+            << big << "[Other]\na=b" << QByteArray() << "[Other]\na=b\n[Setting]\nbChinese=0";
+        QTest::addRow("%s, mark only", order)
+            << big << "" << QByteArray() << "[Setting]\nbChinese=0\n";
+        QTest::addRow("%s, lone surrogates and NUL kept", order)
+            << big << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=1\n"
+            << QByteArray() << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=0\n";
+        QTest::addRow("%s, odd last byte kept", order)
+            << big << "[Setting]\nbChinese=1\n"
+            << Bytes("\x41") << "[Setting]\nbChinese=0\n";
+    }
+}
+
+// Read and edited in its own encoding, every other byte kept.
+void TstIniFile::utf16File() {
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, before);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    QVERIFY(WriteBytes(path, Utf16(before, bigEndian) + tail));
+    const std::string oldValue = before.contains("bChinese=1") ? "1" : "";
+    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), oldValue);
+
+    WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
+    QCOMPARE(ReadBytes(path).toHex(' '), (Utf16(after, bigEndian) + tail).toHex(' '));
+    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), std::string("0"));
+}
+
 void TstIniFile::saveCreatesFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -349,6 +496,59 @@ void TstIniFile::saveFollowsSymlink() {
     QCOMPARE(ReadBytes(dir.filePath("real/new.ini")), Bytes("[Setting]\nbChinese=1\n"));
 }
 
+void TstIniFile::saveThroughAnotherUsersLink_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("folderOfNobody");
+    QTest::addColumn<bool>("linkOfNobody");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("shared sticky folder, another user's link") << 01777 << false << true << false;
+    QTest::newRow("shared folder, not sticky") << 0777 << false << true << true;
+    QTest::newRow("sticky folder, not world-writable") << 01775 << false << true << true;
+    QTest::newRow("shared sticky folder, own link") << 01777 << false << false << true;
+    QTest::newRow("shared sticky folder, link of its owner") << 01777 << true << true << true;
+}
+
+// A link another user planted in a shared sticky folder (as in /tmp) is
+// followed only where the kernel would follow it on opening.
+void TstIniFile::saveThroughAnotherUsersLink() {
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderOfNobody);
+    QFETCH(bool, linkOfNobody);
+    QFETCH(bool, followed);
+    if (geteuid() != 0)
+        QSKIP("giving files to another user needs root");
+    const passwd* nobody = getpwnam("nobody");
+    QVERIFY2(nobody, "no user 'nobody' on this system");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray original = ReadBytes("/etc/passwd");
+    const QString target = dir.filePath("passwd");
+    QVERIFY(WriteBytes(target, original));
+    const QString shared = dir.filePath("shared");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    QVERIFY(chmod(sharedName.constData(), mode_t(folderMode)) == 0);
+    if (folderOfNobody)
+        QVERIFY(chown(sharedName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const QString link = shared + "/belvano.ini";
+    const QByteArray linkName = QFile::encodeName(link);
+    QVERIFY(QFile::link(target, link));
+    if (linkOfNobody)
+        QVERIFY(lchown(linkName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+    const QString error = SaveError(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Entries(shared), QStringList{"belvano.ini"});
+    QCOMPARE(Entries(dir.path()), (QStringList{"passwd", "shared"}));
+    if (followed) {
+        QCOMPARE(error, "<no error>");
+        QCOMPARE(ReadBytes(target), original + "[Setting]\nbChinese=0\n");
+    } else {
+        QCOMPARE(error, "Unable to write to " + link);
+        QCOMPARE(ReadBytes(target), original);
+    }
+}
+
 void TstIniFile::saveFailures_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("folder at the path") << "folder";
@@ -356,6 +556,9 @@ void TstIniFile::saveFailures_data() {
     QTest::newRow("read-only file") << "read-only";
     QTest::newRow("fifo at the path") << "fifo";
     QTest::newRow("symlink loop") << "loop";
+    QTest::newRow("value that cannot be stored") << "bad value";
+    QTest::newRow("value not UTF-8 for a UTF-16 file") << "bad value, UTF-16";
+    QTest::newRow("NUL in the path") << "nul";
 }
 
 // Each failure names the path, changes nothing and leaves no temporary file.
@@ -365,7 +568,7 @@ void TstIniFile::saveFailures() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath("belvano.ini");
-    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
+    QByteArray original = Bytes("[Setting]\nbChinese=1\n");
     if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("belvano.ini"));
     } else if (kind == "no folder") {
@@ -377,15 +580,26 @@ void TstIniFile::saveFailures() {
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
     } else if (kind == "loop") {
         QVERIFY(QFile::link("belvano.ini", path));
+    } else if (kind == "bad value") {
+        QVERIFY(WriteBytes(path, original));
+    } else if (kind == "bad value, UTF-16") {
+        original = Utf16(QString::fromLatin1(original), false);
+        QVERIFY(WriteBytes(path, original));
+    } else if (kind == "nul") {
+        QVERIFY(WriteBytes(path, original));
+        path += QChar(0);
     }
     const QStringList entries = Entries(dir.path());
 
-    QCOMPARE(SaveError(path), "Unable to write to " + path);
+    const std::string_view value = kind == "bad value"           ? "0\n1"
+                                   : kind == "bad value, UTF-16" ? "\xFF"
+                                                                 : "0";
+    QCOMPARE(SaveError(path, value), "Unable to write to " + path);
     QCOMPARE(Entries(dir.path()), entries);
-    if (kind == "read-only") {
+    if (kind == "read-only" || kind.startsWith("bad value"))
         QCOMPARE(ReadBytes(path), original);
+    if (kind == "read-only")
         QCOMPARE(ModeOf(path), mode_t(0444));
-    }
 }
 
 // A write that fails half way (here the file size limit, as a full disk

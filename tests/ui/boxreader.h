@@ -2,6 +2,7 @@
 // Reads and dismisses the real modal message box that an action opens.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,9 @@ struct BoxReading {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
     bool applicationModal = false;
+    // Whether the box's own label renders its text as markup (headings, links,
+    // pictures), by the rule QLabel itself applies.
+    bool rich = true;
 };
 
 // Runs action; when a message box comes up inside it, records what it shows
@@ -34,6 +38,12 @@ inline BoxReading RunAndReadBox(const std::function<void()>& action) {
         reading.icon = box->icon();
         reading.buttonCount = static_cast<int>(box->buttons().size());
         reading.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            reading.text = label->text();
+            reading.rich =
+                label->textFormat() == Qt::RichText ||
+                (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        }
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             QTest::mouseClick(ok, Qt::LeftButton);
         else

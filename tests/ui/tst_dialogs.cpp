@@ -124,7 +124,8 @@ QWidget* KeyTarget(QDialog& dialog) {
     return focus ? focus : &dialog;
 }
 
-const QByteArray kWebUrl(product::kWebUrl);
+// The site's home page, the value of the build's cache the site is built for.
+const QByteArray kWebUrl(BELVANO_SITE_HOME);
 
 } // namespace
 

@@ -186,6 +186,11 @@ private slots:
         QTest::newRow("frequency reported before speed") << "1 2"
                                                          << "\t1"
                                                          << "1" << int(CalcWave) << bad.arg("1 2");
+        // Markup is text like any other: shown as typed, no heading, link or picture.
+        const QString markup =
+            QStringLiteral("<h1>1</h1><a href=\"file:///etc/passwd\">x</a><img src=\"x.png\">");
+        QTest::newRow("markup") << markup << "1"
+                                << "1" << int(CalcF) << bad.arg(markup);
         QTest::newRow("Chinese text") << "1"
                                       << "三百四十"
                                       << "1" << int(CalcF) << bad.arg("三百四十");
@@ -241,6 +246,7 @@ private slots:
             RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
         QVERIFY(box.shown);
         QTEST(box.text, "message");
+        QVERIFY(!box.rich);
         QCOMPARE(box.title, kTitle);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttonCount, 1);
@@ -280,6 +286,8 @@ private slots:
                                << "a/.";
         QTest::newRow("empty") << ""
                                << "";
+        QTest::newRow("markup") << "Unable to write to /tmp/<b>x</b>/<img src=x.png>"
+                                << "Unable to write to /tmp/<b>x</b>/<img src=x.png>.";
     }
     void fullStop() {
         QFETCH(QString, message);
@@ -287,6 +295,7 @@ private slots:
             [&] { QVERIFY(!RunTrapped([&] { throw AppError(message.toStdString()); })); });
         QVERIFY(box.shown);
         QTEST(box.text, "shown");
+        QVERIFY(!box.rich);
         QCOMPARE(box.title, kTitle);
     }
 

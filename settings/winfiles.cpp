@@ -1,0 +1,144 @@
+#include "winfiles.h"
+
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+std::string KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)) && path)
+        result = Utf8FromWide(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+} // namespace
+
+std::wstring WideFromUtf8(const std::string& utf8) {
+    if (utf8.empty())
+        return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Utf8FromWide(const std::wstring& wide) {
+    if (wide.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return {};
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+std::string RoamingAppDataFolder() {
+    return KnownFolder(FOLDERID_RoamingAppData);
+}
+
+std::string WindowsInstallFolder() {
+    const std::string programFiles = KnownFolder(FOLDERID_ProgramFiles);
+    return programFiles.empty() ? std::string() : programFiles + "\\Belvano";
+}
+
+bool FolderWritable(const std::string& folder) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring dir = WideFromUtf8(folder);
+    if (dir.empty())
+        return false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        wchar_t name[64];
+        std::swprintf(name, 64, L"\\.belvano-probe-%lx-%x", GetCurrentProcessId(),
+                      counter.fetch_add(1));
+        const HANDLE probe =
+            CreateFileW((dir + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+void CreateFolders(const std::string& folder) {
+    const std::wstring wide = WideFromUtf8(folder);
+    // Every separator after the first past a drive or share name.
+    for (size_t pos = wide.find_first_of(L"\\/", 1); pos != std::wstring::npos;
+         pos = wide.find_first_of(L"\\/", pos + 1)) {
+        if (pos > 0 && wide[pos - 1] != L':')
+            CreateDirectoryW(wide.substr(0, pos).c_str(), nullptr);
+    }
+    CreateDirectoryW(wide.c_str(), nullptr);
+}
+
+std::string WindowsFolderOf(const std::string& path) {
+    const size_t sep = path.find_last_of("\\/");
+    return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
+}
+
+std::string CanonicalFolder(const std::string& folder) {
+    const std::wstring wide = WideFromUtf8(folder);
+    if (wide.empty())
+        return {};
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0)
+            return {};
+        if (n < full.size()) {
+            full.resize(n);
+            break;
+        }
+        full.resize(n);
+    }
+    // Short names (PROGRA~1) spell the same folder; the long form is the one
+    // to compare. A folder that does not exist keeps its spelling.
+    std::wstring longForm(full.size() + 1, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetLongPathNameW(full.c_str(), longForm.data(), static_cast<DWORD>(longForm.size()));
+        if (n == 0) {
+            longForm = full;
+            break;
+        }
+        if (n < longForm.size()) {
+            longForm.resize(n);
+            break;
+        }
+        longForm.resize(n);
+    }
+    if (!longForm.empty())
+        CharUpperBuffW(longForm.data(), static_cast<DWORD>(longForm.size()));
+    for (wchar_t& c : longForm) {
+        if (c == L'\\')
+            c = L'/';
+    }
+    while (longForm.size() > 1 && longForm.back() == L'/')
+        longForm.pop_back();
+    if (!longForm.starts_with(L'/'))
+        longForm.insert(0, 1, L'/');
+    return Utf8FromWide(longForm);
+}
+
+#endif

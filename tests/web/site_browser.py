@@ -1,0 +1,397 @@
+#!/usr/bin/python3
+"""The built site in a real headless Chromium, at a phone's size, served from
+a loopback server: the calculator computes what the desktop program computes
+(checked against the native numtext_driver), reports errors as it does, works
+from the keyboard, follows the browser language's decimal separator, and
+fetches nothing from any other host.
+
+Usage: site_browser.py --site DIR --url ADDRESS --native-driver PATH
+                       [--metainfo FILE] [--screenshots DIR]
+"""
+
+import argparse
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+import xml.etree.ElementTree as ET
+from urllib.parse import urlsplit
+from urllib.request import urlopen
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+FIELDS = ("EditHz", "EditV", "EditBochang")
+BUTTONS = {"F": "BtnCalcF", "V": "BtnCalcV", "Wave": "BtnCalceWave"}
+PHONE = {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0}}
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def start_server(site):
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def start_browser(profile, phone=True, language=None):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync",
+                 "--disable-dev-shm-usage", "--user-data-dir=" + profile,
+                 # Anything but the loopback server fails to resolve.
+                 "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"):
+        options.add_argument(flag)
+    if phone:
+        options.add_experimental_option("mobileEmulation", PHONE)
+    else:
+        options.add_argument("--window-size=1280,900")
+    if language:
+        options.add_experimental_option("prefs", {"intl.accept_languages": language})
+    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=service, options=options)
+
+
+class NativeCore:
+    """One click worked out with the native build's conformance driver."""
+
+    def __init__(self, driver):
+        self.process = subprocess.Popen([driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, encoding="utf-8")
+
+    def ask(self, request):
+        self.process.stdin.write(request + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().rstrip("\n")
+
+    def read(self, text, sep):
+        answer = self.ask("parse %s %s" % (sep, text))
+        if answer.startswith("ok "):
+            answer = self.ask("store " + answer[3:])
+        return answer
+
+    def click(self, button, hz, v, bochang, sep="."):
+        """The three new texts (Hz, m/s, m), or the error box's message."""
+        values = {}
+        for name, text in (("bochang", bochang), ("hz", hz), ("v", v)):
+            answer = self.read(text, sep)
+            if not answer.startswith("ok "):
+                return answer[len("error "):] + "."
+            values[name] = answer[3:]
+        if button == "F":
+            answer = self.ask("div %s %s" % (values["v"], values["bochang"]))
+            target = "hz"
+        elif button == "V":
+            answer = self.ask("mul %s %s" % (values["hz"], values["bochang"]))
+            target = "v"
+        else:
+            answer = self.ask("div %s %s" % (values["v"], values["hz"]))
+            target = "bochang"
+        if not answer.startswith("ok "):
+            return answer[len("error "):] + "."
+        values[target] = answer[3:]
+        return tuple(self.ask("format %s %s" % (sep, values[name]))[3:]
+                     for name in ("hz", "v", "bochang"))
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+
+
+class Page:
+    def __init__(self, browser, address):
+        self.browser = browser
+        browser.get(address)
+        WebDriverWait(browser, 30).until(
+            lambda b: b.execute_script("return document.documentElement.dataset.ready") == "true")
+
+    def set_fields(self, hz, v, bochang):
+        # Typed, as a user would; clear() first empties the field.
+        for name, text in zip(FIELDS, (hz, v, bochang)):
+            field = self.browser.find_element(By.ID, name)
+            field.clear()
+            if text:
+                field.send_keys(text)
+
+    def fields(self):
+        return tuple(self.browser.find_element(By.ID, name).get_property("value")
+                     for name in FIELDS)
+
+    def click(self, button):
+        self.browser.find_element(By.ID, BUTTONS[button]).click()
+
+    def message(self):
+        return self.browser.find_element(By.CSS_SELECTOR, "[role=alert]").text
+
+
+class PhonePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        cls.browser = start_browser(cls.profile)
+        cls.page = Page(cls.browser, SERVER_ADDRESS)
+        cls.native = NativeCore(ARGS.native_driver)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.native.close()
+        cls.browser.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def test_phone_viewport(self):
+        self.assertEqual(self.browser.execute_script("return [innerWidth, devicePixelRatio]"),
+                         [390, 3])
+        # The calculator fits the width: nothing scrolls sideways.
+        self.assertLessEqual(
+            self.browser.execute_script("return document.documentElement.scrollWidth"), 390)
+        self.assertEqual(self.browser.execute_script("return navigator.language")[:2], "en")
+        # A fresh page starts as the window does: every field 1, and 1 again after a click.
+        page = Page(self.browser, SERVER_ADDRESS)
+        self.assertEqual(page.fields(), ("1", "1", "1"))
+        page.click("F")
+        self.assertEqual(page.fields(), ("1", "1", "1"))
+        self.assertEqual(page.message(), "")
+
+    def test_captions(self):
+        labels = [self.browser.find_element(By.CSS_SELECTOR, "label[for=%s]" % f).text
+                  for f in FIELDS]
+        self.assertEqual(labels, ["频率(Hz)", "速度V(m/s)", "波长wave(m)"])
+        buttons = [self.browser.find_element(By.ID, b).text for b in BUTTONS.values()]
+        self.assertEqual(buttons, ["计算频率f", "计算速度V", "计算波长Wave"])
+
+    def test_frequency_of_sound(self):
+        self.page.set_fields("7", "340", "0.5")
+        self.page.click("F")
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+        self.assertEqual(self.page.message(), "")
+
+    def test_same_digits_as_native(self):
+        cases = [
+            ("Wave", "3", "1", "1"),
+            ("Wave", "3", "2", "1"),
+            ("F", "1", "1", "3"),
+            ("F", "1", "-1", "3"),
+            ("V", "0.333333333333333", "1", "3"),
+            ("V", "1/3", "1", "3"),  # not a number: the native message
+            ("V", "1e-200", "1", "1e-200"),
+            ("Wave", " 2.50 ", "1e3", "-0"),
+            ("F", "1", "299792458", "0.000000000001"),
+            ("V", "1.7976931348623157e308", "1", "1.0000000000000002"),
+            ("F", "1", "1e-320", "1e300"),
+            ("Wave", "1", "+.5", "5."),
+        ]
+        for button, hz, v, bochang in cases:
+            with self.subTest(button=button, fields=(hz, v, bochang)):
+                want = self.native.click(button, hz, v, bochang)
+                self.page.set_fields(hz, v, bochang)
+                self.page.click(button)
+                if isinstance(want, tuple):
+                    self.assertEqual(self.page.fields(), want)
+                    self.assertEqual(self.page.message(), "")
+                else:
+                    self.assertEqual(self.page.message(), want)
+                    self.assertEqual(self.page.fields(), (hz, v, bochang))
+        # The classic one, spelled out.
+        self.page.set_fields("3", "1", "1")
+        self.page.click("Wave")
+        self.assertEqual(self.page.fields(), ("3", "1", "0.333333333333333"))
+
+    def test_errors_leave_fields_as_typed(self):
+        cases = [
+            ("F", "5", "1", "0", "Floating point division by zero."),
+            ("Wave", "0", "0", "1", "Invalid floating point operation."),
+            ("V", "1e200", "1", "1e200", "Floating point overflow."),
+            ("F", "1", "1", "1e999", "Floating point overflow."),
+            ("F", "1,5", "1", "1", "'1,5' is not a valid floating point value."),
+            ("F", "", "340", "0.5", "'' is not a valid floating point value."),
+            ("V", "1", "x", "y", "'y' is not a valid floating point value."),
+            ("Wave", "五", "1", "1", "'五' is not a valid floating point value."),
+            ("F", "1", "1", "2.5!", "'2.5!' is not a valid floating point value."),
+        ]
+        for button, hz, v, bochang, message in cases:
+            with self.subTest(message=message):
+                self.page.set_fields(hz, v, bochang)
+                self.page.click(button)
+                self.assertEqual(self.page.message(), message)
+                self.assertEqual(self.page.fields(), (hz, v, bochang))
+        # A good click afterwards clears the alert.
+        self.page.set_fields("1", "340", "0.5")
+        self.page.click("F")
+        self.assertEqual(self.page.message(), "")
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+
+    def test_keyboard(self):
+        self.page.set_fields("1", "340", "0.5")
+        self.browser.find_element(By.ID, "EditHz").click()
+        order = []
+        for _ in range(5):
+            ActionChains(self.browser).send_keys(Keys.TAB).perform()
+            order.append(self.browser.execute_script("return document.activeElement.id"))
+        self.assertEqual(order, ["EditV", "EditBochang", "BtnCalcF", "BtnCalcV", "BtnCalceWave"])
+        # Back to the first button, then Enter on it.
+        for _ in range(2):
+            ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+                Keys.SHIFT).perform()
+        self.assertEqual(self.browser.execute_script("return document.activeElement.id"),
+                         "BtnCalcF")
+        ActionChains(self.browser).send_keys(Keys.ENTER).perform()
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+        ActionChains(self.browser).send_keys(Keys.TAB, Keys.TAB, Keys.ENTER).perform()
+        self.assertEqual(self.browser.execute_script("return document.activeElement.id"),
+                         "BtnCalceWave")
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+
+    def test_nothing_from_another_host(self):
+        origin = SERVER_ADDRESS.rstrip("/")
+        names = self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)")
+        self.assertTrue(any(n.endswith("/belvano-core.wasm") for n in names), names)
+        self.assertEqual([n for n in names if not n.startswith(origin + "/")], [])
+        # Nor does the markup load anything from one (the canonical link only names the address).
+        foreign = self.browser.execute_script("""
+            return [...document.querySelectorAll('[src],[href]:not([rel=canonical])')]
+                .map(e => e.src || e.href)
+                .filter(u => !u.startsWith(location.origin + '/'));""")
+        self.assertEqual(foreign, [])
+
+    def test_links_resolve(self):
+        # Screenshot, icons and help pages: every link of the home page is on the site.
+        links = self.browser.execute_script("""
+            return [...document.querySelectorAll('a[href], img[src]')]
+                .map(e => e.href || e.src).filter(u => u.startsWith(location.origin + '/'));""")
+        self.assertTrue(any(u.endswith("/screenshots/main-window.png") for u in links), links)
+        for link in links:
+            with self.subTest(link=link), urlopen(link) as reply:
+                self.assertEqual(reply.status, 200)
+        help_pages = os.path.join(ARGS.site, "help")
+        if os.path.isdir(help_pages):
+            linked = {u.rsplit("/", 1)[1] for u in links if "/help/" in u}
+            self.assertEqual(linked, {f for f in os.listdir(help_pages) if f.endswith(".html")})
+
+    def test_home_address_and_metadata_files(self):
+        canonical = self.browser.find_element(By.CSS_SELECTOR, "link[rel=canonical]")
+        self.assertEqual(canonical.get_attribute("href"), ARGS.url)
+        if not ARGS.metainfo:
+            self.skipTest("no metainfo given")
+        tree = ET.parse(ARGS.metainfo)
+        self.assertEqual(tree.find("url[@type='homepage']").text, ARGS.url)
+        shot = tree.find("screenshots/screenshot/image").text
+        base = ARGS.url.rstrip("/") + "/"
+        self.assertTrue(shot.startswith(base), shot)
+        # The same path on the local copy of the site.
+        with urlopen(SERVER_ADDRESS + shot[len(base):]) as reply:
+            self.assertEqual(reply.status, 200)
+            self.assertEqual(reply.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_click_time(self):
+        # A click's whole work (fields in, core, fields out) beside plain
+        # JavaScript doing the division on the same fields, in the same run.
+        times = self.browser.execute_script("""
+            const [hz, v, b] = ['EditHz', 'EditV', 'EditBochang'].map(id => document.getElementById(id));
+            const button = document.getElementById('BtnCalcF');
+            hz.value = '1'; v.value = '340'; b.value = '0.5';
+            const n = 2000;
+            for (let i = 0; i < 100; ++i) button.click();
+            let t0 = performance.now();
+            for (let i = 0; i < n; ++i) button.click();
+            const core = (performance.now() - t0) / n;
+            t0 = performance.now();
+            for (let i = 0; i < n; ++i) {
+                const bv = Number(b.value), hv = Number(hz.value), vv = Number(v.value);
+                b.value = String(bv); hz.value = String(vv / bv); v.value = String(vv);
+            }
+            const plain = (performance.now() - t0) / n;
+            return [core, plain, hz.value];""")
+        core_ms, plain_ms, result = times
+        print("\nclick: %.4f ms through the core, %.4f ms plain JavaScript division (%s)"
+              % (core_ms, plain_ms, result), file=sys.stderr)
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+        # Loose on purpose: the budget is 1 ms; a loaded machine must not fail it.
+        self.assertLess(core_ms, 20)
+
+    def test_zz_screenshot(self):
+        if not ARGS.screenshots:
+            self.skipTest("no screenshot folder given")
+        self.browser.get(SERVER_ADDRESS)
+        WebDriverWait(self.browser, 30).until(
+            lambda b: b.execute_script("return document.documentElement.dataset.ready") == "true")
+        self.page.set_fields("1", "340", "0.5")
+        self.page.click("F")
+        self.browser.execute_script("document.activeElement.blur()")
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        self.assertTrue(self.browser.save_screenshot(os.path.join(ARGS.screenshots,
+                                                                  "web-phone.png")))
+
+
+class GermanPage(unittest.TestCase):
+    def test_comma(self):
+        profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        browser = start_browser(profile, language="de-DE,de")
+        try:
+            page = Page(browser, SERVER_ADDRESS)
+            self.assertEqual(browser.execute_script("return navigator.language"), "de-DE")
+            page.set_fields("1", "340", "0,5")
+            page.click("F")
+            self.assertEqual(page.fields(), ("680", "340", "0,5"))
+            page.set_fields("3", "1", "1")
+            page.click("Wave")
+            self.assertEqual(page.fields(), ("3", "1", "0,333333333333333"))
+            page.set_fields("1", "340", "0.5")
+            page.click("F")
+            self.assertEqual(page.message(), "'0.5' is not a valid floating point value.")
+            self.assertEqual(page.fields(), ("1", "340", "0.5"))
+        finally:
+            browser.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+class DesktopPage(unittest.TestCase):
+    def test_desktop_screenshot(self):
+        if not ARGS.screenshots:
+            self.skipTest("no screenshot folder given")
+        profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        browser = start_browser(profile, phone=False)
+        try:
+            page = Page(browser, SERVER_ADDRESS)
+            page.set_fields("3", "1", "1")
+            page.click("Wave")
+            self.assertEqual(page.fields(), ("3", "1", "0.333333333333333"))
+            os.makedirs(ARGS.screenshots, exist_ok=True)
+            self.assertTrue(browser.save_screenshot(os.path.join(ARGS.screenshots,
+                                                                 "web-desktop.png")))
+        finally:
+            browser.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--url", required=True, help="the address the site was built for")
+    parser.add_argument("--native-driver", required=True)
+    parser.add_argument("--metainfo")
+    parser.add_argument("--screenshots")
+    ARGS, rest = parser.parse_known_args()
+    if not os.path.isfile(os.path.join(ARGS.site, "index.html")):
+        sys.exit("no built site in %s" % ARGS.site)
+    server, SERVER_ADDRESS = start_server(ARGS.site)
+    try:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    finally:
+        server.shutdown()

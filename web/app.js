@@ -1,0 +1,79 @@
+// Page glue: moves the three field texts into the core and its answer back.
+// Every number is parsed, computed and formatted by the core (WebAssembly);
+// the only thing decided here is which decimal separator the browser's
+// language uses.
+'use strict';
+
+(function () {
+    const fieldIds = ['EditHz', 'EditV', 'EditBochang'];
+    const buttonIds = ['BtnCalcF', 'BtnCalcV', 'BtnCalceWave'];
+    const encoder = new TextEncoder();
+    const decoder = new TextDecoder();
+
+    // The language's decimal separator when it is one ASCII character, "." otherwise.
+    function readSeparator() {
+        try {
+            const parts = new Intl.NumberFormat(navigator.language).formatToParts(0.5);
+            const decimal = parts.find((part) => part.type === 'decimal');
+            if (decimal && decimal.value.length === 1 && decimal.value.charCodeAt(0) < 0x80)
+                return decimal.value;
+        } catch (e) {
+            // An unknown language tag: fall through to ".".
+        }
+        return '.';
+    }
+
+    let separator = readSeparator();
+    window.addEventListener('languagechange', () => { separator = readSeparator(); });
+
+    const fields = fieldIds.map((id) => document.getElementById(id));
+    const buttons = buttonIds.map((id) => document.getElementById(id));
+    const message = document.getElementById('message');
+
+    function showMessage(text) {
+        // Emptied first so that the same message twice is announced twice.
+        message.textContent = '';
+        message.textContent = text;
+    }
+
+    function start(core) {
+        const fieldBuffer = core.cwrap('BelvanoFieldBuffer', 'number', ['number', 'number']);
+        const click = core.cwrap('BelvanoClick', 'number', ['number', 'number']);
+        const result = core.cwrap('BelvanoResult', 'number', ['number']);
+        const resultSize = core.cwrap('BelvanoResultSize', 'number', ['number']);
+
+        function readResult(index) {
+            const at = result(index);
+            return decoder.decode(core.HEAPU8.subarray(at, at + resultSize(index)));
+        }
+
+        function onClick(button) {
+            for (let i = 0; i < 3; ++i) {
+                const bytes = encoder.encode(fields[i].value);
+                const at = fieldBuffer(i, bytes.length);
+                if (!at) {
+                    showMessage('Out of memory.');
+                    return;
+                }
+                core.HEAPU8.set(bytes, at);
+            }
+            if (click(button, separator.charCodeAt(0))) {
+                for (let i = 0; i < 3; ++i)
+                    fields[i].value = readResult(i);
+                showMessage('');
+            } else {
+                showMessage(readResult(-1));
+            }
+        }
+
+        buttons.forEach((button, index) => {
+            button.addEventListener('click', () => onClick(index));
+            button.disabled = false;
+        });
+        document.documentElement.dataset.ready = 'true';
+    }
+
+    BelvanoCore().then(start, () => {
+        showMessage('计算器无法加载。The calculator could not be loaded.');
+    });
+})();
