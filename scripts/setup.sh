@@ -23,8 +23,8 @@ packages=(
     # tools the build and the test scripts call that a minimal Debian lacks:
     # file (CPack's DEB generator), ps, the vector model, useradd, mount
     file procps python3 passwd mount
-    # the package on a minimal Debian 12 root
-    mmdebstrap
+    # the package on a minimal Debian 12 root (gpg lets mmdebstrap write signed-by)
+    mmdebstrap gpg
 )
 
 missing=()

@@ -6,7 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON
+# Prefix /usr: the package tests pack this build, and a Debian package installs there.
+cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
 
@@ -23,7 +24,7 @@ bash "$root/scripts/check-build.sh"
 # and whose compiler has no 128-bit type (clang-tidy then reads the code
 # those machines compile).
 soft=${BELVANO_SOFT_BUILD:-$root/build-soft}
-cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON \
+cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr \
     -DBELVANO_SOFT_EXTENDED=ON -DBELVANO_PORTABLE_WIDE=ON
 cmake --build "$soft"
 (cd "$soft" && ctest --output-on-failure --timeout 900 -j2 -LE '^heavy$')
@@ -36,11 +37,18 @@ cmake --build "$soft"
 asan=${BELVANO_ASAN_BUILD:-$root/build-asan}
 cmake -S "$root" -B "$asan" -G Ninja -DBELVANO_BUILD_TESTS=ON -DBELVANO_SANITIZE=ON
 cmake --build "$asan"
+# Some tests run the program as nobody, who may not read this clone (a 0700
+# home, say): the suppressions go to a world-readable copy, quoted for the
+# sanitizers' option parser, which splits at spaces and colons.
+supp=$(mktemp /tmp/belvano-lsan.XXXXXX)
+trap 'rm -f "$supp"' EXIT
+cp "$root/tests/sanitizers/lsan.supp" "$supp"
+chmod 644 "$supp"
 (
     cd "$asan"
     options=detect_leaks=1:halt_on_error=1:print_stacktrace=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-    export LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp"
+    export LSAN_OPTIONS="suppressions='$supp'"
     ASAN_OPTIONS=$options ctest --output-on-failure --timeout 900 -j2 \
         -LE '^(package|lint|heavy)$' -E '^tst_robustness$'
     # tst_robustness also checks that the resident size stays flat over long

@@ -111,8 +111,10 @@ bare_start_display() {
 # bare_run_program CMD...: root's login environment inside the root, nothing
 # of this shell's; stderr goes to $BARE_WORK/program.err.
 bare_run_program() {
+    bare_in install -d -m 700 /run/user/0
     bare_in env -i HOME=/root USER=root LOGNAME=root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        DISPLAY="$DISPLAY" LANG=C.UTF-8 sh -c 'cd && exec "$@"' sh "$@" 2>"$BARE_WORK/program.err" &
+        XDG_RUNTIME_DIR=/run/user/0 DISPLAY="$DISPLAY" LANG=C.UTF-8 \
+        sh -c 'cd && exec "$@"' sh "$@" 2>"$BARE_WORK/program.err" &
     BARE_APP_PID=$!
     WIN=$("$XWIN" wait "$BARE_TITLE" 30) || {
         cat "$BARE_WORK/program.err"
