@@ -8,8 +8,8 @@ app_id=org.belvano.Belvano
 
 for tool in desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/setup.sh installs it)"
-        exit 77
+        echo "FAIL: $tool is missing (scripts/setup.sh installs it)" >&2
+        exit 1
     fi
 done
 

@@ -16,6 +16,11 @@ packages=(
     dpkg-dev desktop-file-utils appstream
     # help file: compiler (chmcmd), GBK conversion (iconv), reader for the tests, viewer
     fp-utils libc-bin libchm-bin xchm
+    # tools the build and the test scripts call that a minimal Debian lacks:
+    # file (CPack's DEB generator), ps, the vector model, useradd, mount
+    file procps python3 passwd mount
+    # the package on a minimal Debian 12 root
+    mmdebstrap
 )
 
 missing=()

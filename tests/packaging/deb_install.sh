@@ -1,24 +1,19 @@
 #!/usr/bin/env bash
-# The Debian package end to end: build it from the configured build, install it
-# with apt, start the installed program as an ordinary user under Xvfb, close it,
-# check its settings landed in that user's configuration folder, then remove it.
-# Needs root (it installs system-wide; CI runs on a throwaway machine).
-# Needs: BUILD_DIR (a configured and built tree), XWIN; optional BELVANO_DEB to
-# test a ready-made package instead of building one.
+# The Debian package end to end: install the package make_deb.sh made with apt,
+# start the installed program as an ordinary user under Xvfb, close it, check
+# its settings landed in that user's configuration folder, then remove it.
+# Needs root (it installs system-wide; CI runs on a throwaway machine); fails,
+# saying why, where it cannot run.
+# Needs: DEB_DIR (made by make_deb.sh) or BELVANO_DEB (a ready-made package), XWIN.
 set -euo pipefail
 . "$(dirname "$0")/../app/lib.sh"
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-[ "$(id -u)" -eq 0 ] || skip "installs a package system-wide, so it runs only as root"
-for tool in apt-get dpkg-deb cpack setpriv useradd Xvfb; do
-    command -v "$tool" >/dev/null || skip "$tool is not available"
+[ "$(id -u)" -eq 0 ] || fail "installs a package system-wide, so it runs only as root"
+for tool in apt-get dpkg-deb setpriv useradd userdel getent Xvfb; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs what this test needs)"
 done
 if dpkg-query -W -f='${Status}' belvano 2>/dev/null | grep -q 'install ok installed'; then
-    skip "belvano is already installed on this system; not replacing it"
+    fail "belvano is already installed on this system; not replacing it (remove it to run this test)"
 fi
 
 app_id=org.belvano.Belvano
@@ -45,26 +40,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The package: cpack from the configured build, staged in a folder of its own.
-# Its install prefix is /usr whatever prefix the build was configured with.
 if [ -n "${BELVANO_DEB:-}" ]; then
     deb=$(realpath "$BELVANO_DEB")
 else
-    cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
-        { cat "$work/cpack.log"; fail "cpack failed"; }
-    deb=$(ls "$work"/cpack/belvano_*_"$(dpkg --print-architecture)".deb 2>/dev/null | head -n1)
-    [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no belvano_*.deb"; }
+    debs=("$DEB_DIR"/belvano_*.deb)
+    deb=${debs[0]}
 fi
+[ -f "$deb" ] || fail "no package at $deb"
 echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [[ "$depends" == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (dpkg-shlibdeps not run?)"
+[[ "$depends" == *libqt6gui6* ]] || fail "Depends lacks libqt6gui6, which holds the X11 platform plugin"
 [[ "$depends" == *fonts-arphic-uming* ]] || fail "Depends lacks a CJK font"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Recommends: $recommends"
-[[ "$recommends" == *xchm* && "$recommends" == *xdg-utils* ]] ||
-    fail "Recommends lacks the CHM viewer and the desktop opener"
+for p in xdg-utils xchm; do
+    [[ "$recommends" == *"$p"* ]] || fail "Recommends lacks $p, which opening help and web pages needs"
+done
 if dpkg-deb -c "$deb" | grep -q '/usr/local/'; then
     fail "the package installs under /usr/local"
 fi

@@ -1,0 +1,178 @@
+# Steps of the tests that install the Debian package on a minimal Debian 12
+# root and run the installed program there, against an X server started outside.
+# Source it, then call the steps in order:
+#   bare_init                 needs root and the tools; work folder, cleanup trap
+#   bare_make_root [PKGS...]  mmdebstrap --variant=apt bookworm (PKGS: --include)
+#   bare_install_deb DEB [apt-get options...]   apt-get install ./DEB inside
+#   bare_start_display        Xvfb outside; the root sees its socket
+#   bare_run_program CMD...   starts CMD inside, waits for the main window (WIN)
+#   bare_screenshot FILE      keeps a picture of the window
+#   bare_close_program        the close box; expects status 0
+# bare_in CMD... runs a command inside the root; bare_timed LABEL CMD... prints
+# how long a step took. Everything mounted or started is undone on exit.
+# Needs: XWIN (tests/app/xwin, run outside).
+
+BARE_TITLE='波动计算器Belvano'
+BARE_SUITE=bookworm
+
+bare_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+bare_init() {
+    [ "$(id -u)" -eq 0 ] || bare_fail "making a root with mmdebstrap and chroot into it needs root"
+    local tool
+    for tool in mmdebstrap chroot mount umount mountpoint Xvfb import "$XWIN"; do
+        command -v "$tool" >/dev/null ||
+            bare_fail "$tool is missing (scripts/setup.sh installs what this test needs)"
+    done
+    BARE_WORK=$(mktemp -d "${TMPDIR:-/tmp}/belvano-bare.XXXXXX")
+    BARE_ROOT=$BARE_WORK/root
+    BARE_MOUNTS=()
+    BARE_START=$SECONDS
+    trap bare_cleanup EXIT
+    export DEBIAN_FRONTEND=noninteractive
+}
+
+# bare_timed LABEL CMD...: runs CMD, then prints its time.
+bare_timed() {
+    local label=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "time: $label $((SECONDS - start)) s"
+}
+
+# The machine's own apt configuration and sources: no mirror is named here.
+bare_make_root() {
+    local include=()
+    [ $# -eq 0 ] || include=("--include=$(
+        IFS=,
+        echo "$*"
+    )")
+    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "${include[@]}" \
+        "$BARE_SUITE" "$BARE_ROOT" >"$BARE_WORK/mmdebstrap.log" 2>&1 ||
+        { cat "$BARE_WORK/mmdebstrap.log"; bare_fail "mmdebstrap failed"; }
+    bare_mount proc -t proc proc
+    bare_mount sys --rbind /sys
+    bare_mount dev --rbind /dev
+    mkdir -p "$BARE_ROOT/tmp/.X11-unix"
+    bare_mount tmp/.X11-unix --bind /tmp/.X11-unix
+    # mmdebstrap empties the package lists at its end.
+    bare_apt update || bare_fail "apt-get update inside the root failed"
+}
+
+# bare_mount TARGET MOUNT-ARGS...: TARGET is inside the root; undone on exit.
+bare_mount() {
+    local target=$BARE_ROOT/$1
+    shift
+    mkdir -p "$target"
+    mount "$@" "$target" || bare_fail "cannot mount $target"
+    BARE_MOUNTS+=("$target")
+    # A recursive bind must not carry unmounts back to the machine's own tree.
+    mount --make-rslave "$target"
+}
+
+bare_in() {
+    chroot "$BARE_ROOT" "$@"
+}
+
+# bare_apt ARGS...: apt-get inside, in /tmp, where bare_install_deb puts packages.
+bare_apt() {
+    bare_in env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+        sh -c 'cd /tmp && exec apt-get -y -q -o DPkg::Options::=--force-unsafe-io "$@"' sh "$@" \
+        >>"$BARE_WORK/apt.log" 2>&1 || { cat "$BARE_WORK/apt.log"; return 1; }
+}
+
+# bare_install_deb DEB [apt-get options...]: the file itself, so apt resolves
+# what its control fields name, as a user installing it would.
+bare_install_deb() {
+    local deb=$1 name
+    shift
+    name=$(basename "$deb")
+    cp "$deb" "$BARE_ROOT/tmp/$name"
+    bare_apt install "$@" "./$name" ||
+        bare_fail "apt-get install ./$name failed inside the root"
+    rm -f "$BARE_ROOT/tmp/$name"
+}
+
+bare_start_display() {
+    local fdfile=$BARE_WORK/display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >"$BARE_WORK/xvfb.log" 2>&1 &
+    BARE_XVFB_PID=$!
+    for _ in $(seq 200); do
+        [ -s "$fdfile" ] && break
+        sleep 0.05
+    done
+    [ -s "$fdfile" ] || { cat "$BARE_WORK/xvfb.log"; bare_fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# bare_run_program CMD...: root's login environment inside the root, nothing
+# of this shell's; stderr goes to $BARE_WORK/program.err.
+bare_run_program() {
+    bare_in env -i HOME=/root USER=root LOGNAME=root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+        DISPLAY="$DISPLAY" LANG=C.UTF-8 sh -c 'cd && exec "$@"' sh "$@" 2>"$BARE_WORK/program.err" &
+    BARE_APP_PID=$!
+    WIN=$("$XWIN" wait "$BARE_TITLE" 30) || {
+        cat "$BARE_WORK/program.err"
+        bare_fail "the main window did not appear"
+    }
+}
+
+# bare_screenshot FILE [WINDOW]: the main window unless told otherwise.
+bare_screenshot() {
+    mkdir -p "$(dirname "$1")"
+    sleep 1 # let the first paint finish
+    import -window "${2:-$WIN}" "$1" || bare_fail "screenshot failed"
+    echo "screenshot: $1"
+}
+
+bare_close_program() {
+    "$XWIN" close "$WIN"
+    local status=0 pid=$BARE_APP_PID
+    for _ in $(seq 400); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && bare_fail "the program did not end within 20 s of its close box"
+    wait "$pid" || status=$?
+    BARE_APP_PID=
+    [ -s "$BARE_WORK/program.err" ] && { echo "program's stderr:"; cat "$BARE_WORK/program.err"; }
+    [ "$status" -eq 0 ] || bare_fail "the program ended with status $status"
+}
+
+bare_cleanup() {
+    local status=$?
+    [ -n "${BARE_APP_PID:-}" ] && kill "$BARE_APP_PID" 2>/dev/null && wait "$BARE_APP_PID" 2>/dev/null
+    [ -n "${BARE_XVFB_PID:-}" ] && kill "$BARE_XVFB_PID" 2>/dev/null && wait "$BARE_XVFB_PID" 2>/dev/null
+    # Anything still running inside holds the mounts.
+    if [ -d "${BARE_ROOT:-}/proc" ]; then
+        local link
+        for link in /proc/[0-9]*/root; do
+            [ "$(readlink "$link" 2>/dev/null)" = "$BARE_ROOT" ] || continue
+            link=${link#/proc/}
+            kill -9 "${link%/root}" 2>/dev/null || true
+        done
+    fi
+    local i
+    for ((i = ${#BARE_MOUNTS[@]} - 1; i >= 0; i--)); do
+        umount -R "${BARE_MOUNTS[i]}" 2>/dev/null || umount -R -l "${BARE_MOUNTS[i]}" ||
+            echo "warning: could not unmount ${BARE_MOUNTS[i]}" >&2
+    done
+    if [ -n "${BARE_WORK:-}" ]; then
+        # Never delete through a mount that is still there: it would reach the
+        # machine's /dev and X sockets.
+        local left=0
+        for ((i = 0; i < ${#BARE_MOUNTS[@]}; i++)); do
+            mountpoint -q "${BARE_MOUNTS[i]}" && left=1
+        done
+        if [ "$left" -eq 1 ]; then
+            echo "warning: mounts left under $BARE_WORK; not removing it" >&2
+        else
+            rm -rf --one-file-system "$BARE_WORK"
+        fi
+    fi
+    [ -z "${BARE_START:-}" ] || echo "time: whole test $((SECONDS - BARE_START)) s"
+    exit "$status"
+}
