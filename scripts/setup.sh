@@ -16,6 +16,8 @@ packages=(
     dpkg-dev desktop-file-utils appstream
     # Windows: cross compiler, and Wine to run what it builds
     g++-mingw-w64-x86-64 wine wine64
+    # the profile API differential test's generator
+    python3
 )
 
 missing=()
