@@ -1,6 +1,7 @@
-// libFuzzer target for the INI reader and editor: any text must parse without
-// harm, and setting the one value must make it readable while every other
-// lookup, and every byte outside the changed span, stays as it was.
+// libFuzzer target for the INI reader and editor: any file must parse without
+// harm, decoding and encoding it again must give back every byte, and setting
+// the one value must make it readable while every other lookup, and every
+// byte of the text outside the changed span, stays as it was.
 
 #include "Uinidatas.h"
 #include "inifile.h"
@@ -24,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // The first byte picks the value to store; the rest is the file.
     const std::string_view value = (data[0] & 1) ? "1" : "0";
-    const std::string before(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string raw(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    IniFileText file = DecodeIniFile(raw);
+    Check(EncodeIniFile(file) == raw);
+    const std::string before = file.text;
 
     const std::string old = FindIniValue(before, "Setting", "bChinese");
     Check(old.size() <= kIniMaxValueLength);
@@ -48,5 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the old value (and its quotes) may go; a cut value was longer.
     const std::size_t removed = before.size() - prefix - suffix;
     Check(old.size() == kIniMaxValueLength || removed <= old.size() + 2);
+
+    // The edited text goes back in the file's own encoding and reads the same.
+    file.text = after;
+    const IniFileText saved = DecodeIniFile(EncodeIniFile(file));
+    Check(saved.encoding == file.encoding && saved.text == after && saved.tail == file.tail);
     return 0;
 }

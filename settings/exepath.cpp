@@ -8,6 +8,10 @@
 #include <mach-o/dyld.h>
 #include <vector>
 #else
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,26 +61,65 @@ std::string ExecutablePath() {
 
 #else
 
-std::string ExecutablePath() {
+namespace {
+
+// The path of the file mapped at address, from the process's memory map,
+// which names files whatever their path's length; empty when not found.
+std::string MappedFileAt(unsigned long address) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        // "start-end perms offset dev inode    path"
+        unsigned long start = 0;
+        unsigned long end = 0;
+        int consumed = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &consumed) < 2 ||
+            consumed == 0 || address < start || address >= end)
+            continue;
+        const size_t slash = line.find('/', static_cast<size_t>(consumed));
+        if (slash == std::string::npos)
+            return {};
+        std::string path = line.substr(slash);
+        // The one character the kernel escapes here is the line break (a
+        // name holding a backslash and "012" itself reads as one too).
+        size_t pos = 0;
+        while ((pos = path.find("\\012", pos)) != std::string::npos)
+            path.replace(pos, 4, 1, '\n');
+        return path;
+    }
+    return {};
+}
+
+std::string LinkedExecutablePath() {
     std::vector<char> buf(256);
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0)
+        if (n < 0) {
+            // The link cannot name a path longer than the system's limit; the
+            // memory map can, at the program's own headers.
+            if (errno == ENAMETOOLONG)
+                return MappedFileAt(getauxval(AT_PHDR));
             return {};
-        if (static_cast<size_t>(n) < buf.size()) {
-            std::string path(buf.data(), static_cast<size_t>(n));
-            // Replaced on disk while running (an upgrade): the kernel marks the
-            // old inode; the settings still belong beside the new file.
-            constexpr std::string_view kDeleted = " (deleted)";
-            struct stat st;
-            if (path.ends_with(kDeleted) && lstat(path.c_str(), &st) != 0)
-                path.resize(path.size() - kDeleted.size());
-            return path;
         }
+        if (static_cast<size_t>(n) < buf.size())
+            return {buf.data(), static_cast<size_t>(n)};
         if (buf.size() >= (1u << 20))
             return {};
         buf.resize(buf.size() * 2);
     }
+}
+
+} // namespace
+
+std::string ExecutablePath() {
+    std::string path = LinkedExecutablePath();
+    // Replaced on disk while running (an upgrade): the kernel marks the old
+    // inode; the settings still belong beside the new file.
+    constexpr std::string_view kDeleted = " (deleted)";
+    struct stat st;
+    if (path.ends_with(kDeleted) && lstat(path.c_str(), &st) != 0)
+        path.resize(path.size() - kDeleted.size());
+    return path;
 }
 
 #endif

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Full path of the running executable, or an empty text when the system
-// cannot tell. On Windows the path comes back in UTF-8.
+// Full path of the running executable, whatever its length, or an empty text
+// when the system cannot tell. On Windows the path comes back in UTF-8.
 std::string ExecutablePath();
 
 // The path with its extension replaced by ext (which carries its own dot,

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -266,6 +267,129 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     return result;
 }
 
+namespace {
+
+constexpr std::string_view kBomLE = "\xFF\xFE";
+constexpr std::string_view kBomBE = "\xFE\xFF";
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(std::uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(std::uint32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The next code point of a UTF-8 text at pos, surrogates allowed (they stand
+// for lone code units); advances pos.
+std::uint32_t NextCodePoint(std::string_view text, size_t& pos) {
+    const auto bad = [] { return std::invalid_argument("INI text is not UTF-8"); };
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(pos);
+    size_t length = 0;
+    std::uint32_t cp = 0;
+    std::uint32_t least = 0;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        throw bad();
+    }
+    if (text.size() - pos < length)
+        throw bad();
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80)
+            throw bad();
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF)
+        throw bad();
+    pos += length;
+    return cp;
+}
+
+} // namespace
+
+IniFileText DecodeIniFile(std::string_view bytes) {
+    IniFileText file;
+    const bool little = bytes.starts_with(kBomLE);
+    if (!little && !bytes.starts_with(kBomBE)) {
+        file.text = bytes;
+        return file;
+    }
+    file.encoding = little ? IniFileText::Encoding::Utf16LE : IniFileText::Encoding::Utf16BE;
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) {
+        file.tail = bytes.back();
+        bytes.remove_suffix(1);
+    }
+    const auto unitAt = [&bytes, little](size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return little ? std::uint32_t(first | (second << 8)) : std::uint32_t((first << 8) | second);
+    };
+    const size_t units = bytes.size() / 2;
+    file.text.reserve(units);
+    for (size_t i = 0; i < units; ++i) {
+        const std::uint32_t unit = unitAt(i);
+        if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(unitAt(i + 1))) {
+            AppendUtf8(file.text, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(file.text, unit);
+        }
+    }
+    return file;
+}
+
+std::string EncodeIniFile(const IniFileText& file) {
+    if (file.encoding == IniFileText::Encoding::Bytes)
+        return file.text + file.tail;
+    const bool little = file.encoding == IniFileText::Encoding::Utf16LE;
+    std::string bytes(little ? kBomLE : kBomBE);
+    bytes.reserve(2 + 2 * file.text.size() + file.tail.size());
+    const auto append = [&bytes, little](std::uint32_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    };
+    for (size_t pos = 0; pos < file.text.size();) {
+        const std::uint32_t cp = NextCodePoint(file.text, pos);
+        if (cp >= 0x10000) {
+            append(0xD800 + ((cp - 0x10000) >> 10));
+            append(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            append(cp);
+        }
+    }
+    return bytes + file.tail;
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -346,7 +470,7 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
     std::string content;
     if (NamesNoFile(path) || ReadWholeFile(WideFromUtf8(path), content) != FileState::Read)
         return {};
-    return FindIniValue(content, section, key);
+    return FindIniValue(DecodeIniFile(content).text, section, key);
 }
 
 namespace {
@@ -367,7 +491,9 @@ void WriteIniFile(const std::string& path, std::string_view section, std::string
     const FileState state = ReadWholeFile(target, content);
     if (state == FileState::Unusable || (exists && state != FileState::Read))
         throw failure;
-    const std::string updated = SetIniValue(content, section, key, value);
+    IniFileText file = DecodeIniFile(content);
+    file.text = SetIniValue(file.text, section, key, value);
+    const std::string updated = EncodeIniFile(file);
 
     HANDLE opened = INVALID_HANDLE_VALUE;
     const std::wstring temp = CreateSibling(target, L"new", &opened);
@@ -596,7 +722,9 @@ void WriteIniFile(const std::string& path, std::string_view section, std::string
                    (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         throw fail();
 
-    const std::string updated = SetIniValue(content, section, key, value);
+    IniFileText file = DecodeIniFile(content);
+    file.text = SetIniValue(file.text, section, key, value);
+    const std::string updated = EncodeIniFile(file);
 
     const size_t slash = target.rfind('/');
     const std::string dir =
@@ -641,7 +769,7 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
     std::string content;
     if (NamesNoFile(path) || ReadWholeFile(path, content) != FileState::Read)
         return {};
-    return FindIniValue(content, section, key);
+    return FindIniValue(DecodeIniFile(content).text, section, key);
 }
 
 #endif

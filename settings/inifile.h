@@ -20,7 +20,8 @@
 //
 // Writing changes the one value (or adds one line, or one section at the end)
 // and keeps every other byte, line endings and a missing final newline
-// included. The file itself is replaced atomically.
+// included. The file itself is replaced atomically. A file in UTF-16 is read
+// and written in UTF-16 (see IniFileText).
 
 #include <cstddef>
 #include <string>
@@ -40,6 +41,25 @@ std::string FindIniValue(std::string_view content, std::string_view section, std
 // an empty or "="-holding key, a key starting with ";" or "[", a line break.
 std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// A settings file's text as the line editor above sees it. A file that starts
+// with a UTF-16 byte order mark (FF FE little-endian, FE FF big-endian) is
+// read in UTF-16: its text is decoded into UTF-8, code units that make no
+// character (lone surrogates) included in their three-byte form, and a last
+// odd byte is kept aside, so that encoding it again gives back every byte. Any
+// other file is its text byte for byte.
+struct IniFileText {
+    enum class Encoding { Bytes, Utf16LE, Utf16BE };
+    Encoding encoding = Encoding::Bytes;
+    std::string text; // without the UTF-16 byte order mark
+    std::string tail; // the odd last byte of a UTF-16 file
+};
+
+IniFileText DecodeIniFile(std::string_view bytes);
+
+// The file's bytes for its text in its own encoding. Throws
+// std::invalid_argument when a UTF-16 file's text is not UTF-8.
+std::string EncodeIniFile(const IniFileText& file);
 
 // The value from the file at path; empty when the file, section or key is
 // missing or the file cannot be read (a path holding a NUL names no file). Never hangs on special

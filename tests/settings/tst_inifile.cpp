@@ -10,11 +10,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using settings_test::Bytes;
 using settings_test::Entries;
@@ -41,7 +51,45 @@ QString SaveError(const QString& path, std::string_view value = "0") {
     return "<no error>";
 }
 
+// A file in UTF-16 with its byte order mark, in the given byte order.
+QByteArray Utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? Bytes("\xFE\xFF") : Bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+// Temporary files made through the C library, and how many of them a child
+// process started at that moment would have inherited.
+std::atomic<int> g_tempsMade{0};
+std::atomic<int> g_tempsInheritable{0};
+
+int Counted(int fd) {
+    if (fd >= 0) {
+        ++g_tempsMade;
+        if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+            ++g_tempsInheritable;
+    }
+    return fd;
+}
+
 } // namespace
+
+// The save's temporary file is watched from its creation on.
+extern "C" int mkstemp(char* pattern) {
+    using Real = int (*)(char*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkstemp"));
+    return Counted(real(pattern));
+}
+
+extern "C" int mkostemp(char* pattern, int flags) {
+    using Real = int (*)(char*, int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkostemp"));
+    return Counted(real(pattern, flags));
+}
 
 class TstIniFile : public QObject {
     Q_OBJECT
@@ -50,12 +98,16 @@ private slots:
     void changeFileExt_data();
     void changeFileExt();
     void executablePath();
+    void executablePathAnyLength_data();
+    void executablePathAnyLength();
     void findValue_data();
     void findValue();
     void setValue_data();
     void setValue();
     void setValueRejectsWhatCannotBeStored();
     void setValueTouchesNothingElse();
+    void utf16File_data();
+    void utf16File();
     void saveCreatesFile();
     void saveReplacesAtomicallyKeepingMode();
     void saveFollowsSymlink();
@@ -109,6 +161,82 @@ void TstIniFile::changeFileExt() {
 void TstIniFile::executablePath() {
     QCOMPARE(QString::fromStdString(ExecutablePath()),
              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+void TstIniFile::executablePathAnyLength_data() {
+    QTest::addColumn<int>("length");      // the least length of the copy's path
+    QTest::addColumn<QByteArray>("name"); // of each folder level, made unique
+    const QByteArray plain(200, 'd');
+    QTest::newRow("short") << 0 << plain;
+    QTest::newRow("5,000 bytes") << 5000 << plain;
+    QTest::newRow("5,000 bytes, line breaks and blanks") << 5000 << "a\nb " + plain;
+}
+
+// A copy of a program run from a folder of any depth reads its full path, even
+// one longer than the system's path limit.
+void TstIniFile::executablePathAnyLength() {
+    QFETCH(int, length);
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::string expected = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+    // Each level is reached through its parent's descriptor: past the limit,
+    // no system call takes the whole path.
+    std::vector<int> folders{
+        open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    std::vector<std::string> names;
+    const auto cleanup = qScopeGuard([&] {
+        unlinkat(folders.back(), "exepath_probe", 0);
+        for (size_t i = names.size(); i-- > 0;)
+            unlinkat(folders[i], names[i].c_str(), AT_REMOVEDIR);
+        for (const int fd : folders)
+            close(fd);
+    });
+    QVERIFY(folders.back() >= 0);
+    while (expected.size() < size_t(length)) {
+        names.push_back(name.toStdString() + std::to_string(names.size()));
+        QVERIFY(mkdirat(folders.back(), names.back().c_str(), 0700) == 0);
+        folders.push_back(
+            openat(folders.back(), names.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        QVERIFY(folders.back() >= 0);
+        expected += "/" + names.back();
+    }
+    expected += "/exepath_probe";
+
+    QFile probe(QStringLiteral(EXEPATH_PROBE));
+    QVERIFY(probe.open(QIODevice::ReadOnly));
+    const QByteArray program = probe.readAll();
+    const int copy =
+        openat(folders.back(), "exepath_probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    QVERIFY(copy >= 0);
+    const bool copied = write(copy, program.constData(), size_t(program.size())) == program.size();
+    QVERIFY(close(copy) == 0 && copied);
+
+    int out[2];
+    QVERIFY(pipe2(out, O_CLOEXEC) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (fchdir(folders.back()) == 0)
+            execl("./exepath_probe", "exepath_probe", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        printed.append(buffer, n);
+    }
+    close(out[0]);
+    int status = 0;
+    QVERIFY(child > 0 && waitpid(child, &status, 0) == child);
+    QCOMPARE(printed.size(), qsizetype(expected.size()));
+    QCOMPARE(printed, QByteArray::fromStdString(expected));
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 void TstIniFile::findValue_data() {
@@ -318,6 +446,51 @@ void TstIniFile::setValueTouchesNothingElse() {
     }
 }
 
+void TstIniFile::utf16File_data() {
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QByteArray>("tail"); // raw bytes after the text
+    QTest::addColumn<QString>("after");
+    const QString lone = QString(QChar(0xD800)) + " " + QChar(0xDC00); // no characters
+    for (const bool big : {false, true}) {
+        const char* order = big ? "BE" : "LE";
+        QTest::addRow("%s, replace", order)
+            << big << "; 波动\r\n[Setting]\r\nbChinese=1\r\n[B]\r\nk=😀\r\n"
+            << QByteArray() << "; 波动\r\n[Setting]\r\nbChinese=0\r\n[B]\r\nk=😀\r\n";
+        QTest::addRow("%s, add key", order)
+            << big << "[Setting]\r\nnote=中文\r\n"
+            << QByteArray() << "[Setting]\r\nnote=中文\r\nbChinese=0\r\n";
+        QTest::addRow("%s, add section, no final newline", order)
+            << big << "[Other]\na=b" << QByteArray() << "[Other]\na=b\n[Setting]\nbChinese=0";
+        QTest::addRow("%s, mark only", order)
+            << big << "" << QByteArray() << "[Setting]\nbChinese=0\n";
+        QTest::addRow("%s, lone surrogates and NUL kept", order)
+            << big << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=1\n"
+            << QByteArray() << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=0\n";
+        QTest::addRow("%s, odd last byte kept", order)
+            << big << "[Setting]\nbChinese=1\n"
+            << Bytes("\x41") << "[Setting]\nbChinese=0\n";
+    }
+}
+
+// Read and edited in its own encoding, every other byte kept.
+void TstIniFile::utf16File() {
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, before);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("belvano.ini");
+    QVERIFY(WriteBytes(path, Utf16(before, bigEndian) + tail));
+    const std::string oldValue = before.contains("bChinese=1") ? "1" : "";
+    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), oldValue);
+
+    WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
+    QCOMPARE(ReadBytes(path).toHex(' '), (Utf16(after, bigEndian) + tail).toHex(' '));
+    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), std::string("0"));
+}
+
 void TstIniFile::saveCreatesFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -339,7 +512,12 @@ void TstIniFile::saveReplacesAtomicallyKeepingMode() {
     struct stat before {};
     QVERIFY(stat(QFile::encodeName(path).constData(), &before) == 0);
 
+    g_tempsMade = 0;
+    g_tempsInheritable = 0;
     WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
+    // Close-on-exec from the start: another thread's child cannot inherit it.
+    QCOMPARE(g_tempsMade.load(), 1);
+    QCOMPARE(g_tempsInheritable.load(), 0);
 
     QCOMPARE(ReadBytes(path), Bytes("; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n"));
     QCOMPARE(ModeOf(path), mode_t(0640));
@@ -434,6 +612,7 @@ void TstIniFile::saveFailures_data() {
     QTest::newRow("fifo at the path") << "fifo";
     QTest::newRow("symlink loop") << "loop";
     QTest::newRow("value that cannot be stored") << "bad value";
+    QTest::newRow("value not UTF-8 for a UTF-16 file") << "bad value, UTF-16";
     QTest::newRow("NUL in the path") << "nul";
 }
 
@@ -444,7 +623,7 @@ void TstIniFile::saveFailures() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath("belvano.ini");
-    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
+    QByteArray original = Bytes("[Setting]\nbChinese=1\n");
     if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("belvano.ini"));
     } else if (kind == "no folder") {
@@ -458,15 +637,21 @@ void TstIniFile::saveFailures() {
         QVERIFY(QFile::link("belvano.ini", path));
     } else if (kind == "bad value") {
         QVERIFY(WriteBytes(path, original));
+    } else if (kind == "bad value, UTF-16") {
+        original = Utf16(QString::fromLatin1(original), false);
+        QVERIFY(WriteBytes(path, original));
     } else if (kind == "nul") {
         QVERIFY(WriteBytes(path, original));
         path += QChar(0);
     }
     const QStringList entries = Entries(dir.path());
 
-    QCOMPARE(SaveError(path, kind == "bad value" ? "0\n1" : "0"), "Unable to write to " + path);
+    const std::string_view value = kind == "bad value"           ? "0\n1"
+                                   : kind == "bad value, UTF-16" ? "\xFF"
+                                                                 : "0";
+    QCOMPARE(SaveError(path, value), "Unable to write to " + path);
     QCOMPARE(Entries(dir.path()), entries);
-    if (kind == "read-only" || kind == "bad value")
+    if (kind == "read-only" || kind.startsWith("bad value"))
         QCOMPARE(ReadBytes(path), original);
     if (kind == "read-only")
         QCOMPARE(ModeOf(path), mode_t(0444));
