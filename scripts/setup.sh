@@ -21,7 +21,8 @@ packages=(
     # Windows: cross compiler, and Wine to run what it builds
     g++-mingw-w64-x86-64 wine wine64
     # tools the build and the test scripts call that a minimal Debian lacks:
-    # file (CPack's DEB generator), ps, the vector model, useradd, mount
+    # file (CPack's DEB generator), ps, the vector model and the INI file generator,
+    # useradd, mount
     file procps python3 passwd mount
     # the package on a minimal Debian 12 root (gpg lets mmdebstrap write signed-by)
     mmdebstrap gpg

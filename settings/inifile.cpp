@@ -82,16 +82,17 @@ public:
         if (pos_ >= text_.size())
             return false;
         line.begin = pos_;
-        const size_t nl = text_.find('\n', pos_);
-        if (nl == std::string_view::npos) {
+        const size_t brk = text_.find_first_of("\r\n", pos_);
+        if (brk == std::string_view::npos || (text_[brk] == '\r' && brk + 1 == text_.size())) {
             // A "\r" as the very last byte is the start of a line break that
             // an edit completes; it is not part of the line.
+            line.end = brk == std::string_view::npos ? text_.size() : brk;
             line.next = text_.size();
-            line.end = (line.next > pos_ && text_.back() == '\r') ? line.next - 1 : line.next;
             line.ended = false;
         } else {
-            line.end = (nl > pos_ && text_[nl - 1] == '\r') ? nl - 1 : nl;
-            line.next = nl + 1;
+            // "\r\n", "\n", or a "\r" alone, as the profile API ends lines.
+            line.end = brk;
+            line.next = (text_[brk] == '\r' && text_[brk + 1] == '\n') ? brk + 2 : brk + 1;
             line.ended = true;
         }
         pos_ = line.next;
@@ -119,10 +120,10 @@ LineParts Classify(std::string_view text, const Line& line) {
     const std::string_view s = TrimLeft(whole);
     if (s.empty() || s.front() == ';')
         return parts;
-    if (s.front() == '[') {
-        const std::string_view inner = s.substr(1);
+    // The name runs to the last "]"; without one the line is a key line.
+    if (const size_t close = s.rfind(']'); s.front() == '[' && close != std::string_view::npos) {
         parts.kind = LineKind::Section;
-        parts.name = Trim(inner.substr(0, inner.find(']')));
+        parts.name = Trim(s.substr(1, close - 1));
         return parts;
     }
     parts.kind = LineKind::Key;
@@ -139,16 +140,19 @@ LineParts Classify(std::string_view text, const Line& line) {
     return parts;
 }
 
+// The text's first line break, or the platform's when it has none.
 std::string_view LineEnding(std::string_view text) {
-    const size_t nl = text.find('\n');
-    if (nl == std::string_view::npos) {
-#if defined(_WIN32)
-        return "\r\n";
-#else
-        return "\n";
-#endif
+    LineReader reader(text);
+    Line line;
+    while (reader.Next(line)) {
+        if (line.ended)
+            return text.substr(line.end, line.next - line.end);
     }
-    return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
+#if defined(_WIN32)
+    return "\r\n";
+#else
+    return "\n";
+#endif
 }
 
 // The bytes that end an unterminated last line: a dangling "\r" only lacks

@@ -2,13 +2,13 @@
 // INI files with the lookup rules of Windows profile files, Qt-free.
 //
 // Reading:
-// - Lines end in "\n" or "\r\n" (or a "\r" as the last byte). A UTF-8 byte
-//   order mark at the very start is skipped.
+// - Lines end in "\n", "\r\n" or a "\r" alone. A UTF-8 byte order mark at
+//   the very start is skipped.
 // - Blanks around section names, key names and values are ignored. Blanks are
 //   spaces and tabs, the two characters Windows' profile reader trims.
-// - A line whose first non-blank byte is "[" starts a section; its name runs
-//   to the first "]" (or to the end of the line). A line starting with ";" is
-//   a comment. Any other non-empty line is a key line, "key=value"; a key
+// - A line whose first non-blank byte is "[" and that holds a "]" starts a
+//   section; its name runs to the last "]" ("[a]b]" is "a]b"). A line
+//   starting with ";" is a comment. Any other non-empty line is a key line, "key=value"; a key
 //   line without "=" names a key with an empty value.
 // - Section and key names match case-insensitively (ASCII letters only). The
 //   first section of the name and, inside it, the first key of the name win;
@@ -35,8 +35,8 @@ std::string FindIniValue(std::string_view content, std::string_view section, std
 // The INI text with key in section set to value. An existing value is replaced
 // in place; a missing key is added after the last key line of the section (or
 // right after its header); a missing section is appended at the end. Added
-// lines use the text's own line ending ("\r\n" or "\n", the first one found;
-// the platform's when it has none). Throws std::invalid_argument for names or
+// lines use the text's own line ending ("\r\n", "\n" or "\r", the first one
+// found; the platform's when it has none). Throws std::invalid_argument for names or
 // values that cannot be stored on one line: an empty or "]"-holding section,
 // an empty or "="-holding key, a key starting with ";" or "[", a line break.
 std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,

@@ -263,6 +263,16 @@ void TstIniFile::findValue_data() {
     QTest::newRow("crlf") << Bytes("[Setting]\r\nbChinese=0\r\n") << Bytes("0");
     QTest::newRow("no final newline") << Bytes("[Setting]\nbChinese=0") << Bytes("0");
     QTest::newRow("lone CR ends the text") << Bytes("[Setting]\nbChinese=0\r") << Bytes("0");
+    QTest::newRow("lone CR ends a line") << Bytes("[Setting]\rbChinese=0\rx=1") << Bytes("0");
+    QTest::newRow("lone CR after the value") << Bytes("[Setting]\nbChinese=0\rx=1\n") << Bytes("0");
+    QTest::newRow("[ without ] is no section header")
+        << Bytes("[Setting]\n[Other\nbChinese=0\n") << Bytes("0");
+    QTest::newRow("[ without ] is a key line")
+        << Bytes("[Setting]\n [bChinese=0\nbChinese=1\n") << Bytes("1");
+    QTest::newRow("section name runs to the last ]")
+        << Bytes("[Setting]]\nbChinese=0\n") << Bytes("");
+    QTest::newRow("section name runs to the last ], text between")
+        << Bytes("[Setting] ;x]\nbChinese=0\n[Setting]x]\nbChinese=1\n") << Bytes("");
     QTest::newRow("empty value") << Bytes("[Setting]\nbChinese=\nx=1\n") << Bytes("");
     QTest::newRow("value with =") << Bytes("[Setting]\nbChinese==0=\n") << Bytes("=0=");
     QTest::newRow("double quotes dropped")
@@ -336,6 +346,17 @@ void TstIniFile::setValue_data() {
         << Bytes("[Setting]\r\nx=1") << Bytes("0") << Bytes("[Setting]\r\nx=1\r\nbChinese=0");
     QTest::newRow("lone CR ends the text, add key")
         << Bytes("[Setting]\r\nx=1\r") << Bytes("0") << Bytes("[Setting]\r\nx=1\r\nbChinese=0");
+    QTest::newRow("lone CR, replace") << Bytes("[Setting]\rbChinese=1\rx=2\r") << Bytes("0")
+                                      << Bytes("[Setting]\rbChinese=0\rx=2\r");
+    QTest::newRow("lone CR, add key") << Bytes("[Setting]\rx=1\r[O]\r") << Bytes("0")
+                                      << Bytes("[Setting]\rx=1\rbChinese=0\r[O]\r");
+    QTest::newRow("lone CR, add section")
+        << Bytes("[O]\ra=b\r") << Bytes("0") << Bytes("[O]\ra=b\r\n[Setting]\rbChinese=0");
+    QTest::newRow("[ without ] stays in the section")
+        << Bytes("[Setting]\n[x\n[O]\n") << Bytes("0") << Bytes("[Setting]\n[x\nbChinese=0\n[O]\n");
+    QTest::newRow("section name to the last ], add section")
+        << Bytes("[Setting]]\nbChinese=1\n") << Bytes("0")
+        << Bytes("[Setting]]\nbChinese=1\n[Setting]\nbChinese=0\n");
     QTest::newRow("no final newline, header only")
         << Bytes("[Setting]") << Bytes("0") << Bytes("[Setting]\nbChinese=0");
     QTest::newRow("no final newline, add section")
