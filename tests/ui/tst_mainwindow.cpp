@@ -476,8 +476,11 @@ private slots:
         Type(w.ui.EditHz, QString());
         const QPoint calcF = w.ui.BtnCalcF->mapTo(&w, w.ui.BtnCalcF->rect().center());
         for (const auto& step : order) {
+            // Checks run after the dialog is gone: whatever they find, the
+            // dialog is closed, and a guard closes it if nothing else does.
             bool seen = false;
-            QTimer::singleShot(0, [&] {
+            bool clickedThrough = true;
+            QTimer::singleShot(0, step.dialog, [&] {
                 seen = QApplication::activeModalWidget() == step.dialog && step.dialog->isVisible();
                 // A click on the main window, through the window system where
                 // modality applies, must not reach its handler.
@@ -485,11 +488,19 @@ private slots:
                     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, calcF);
                     QTest::qWait(20);
                 });
-                QVERIFY(!box.shown);
+                clickedThrough = box.shown;
                 step.dialog->close();
             });
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, step.dialog, [&] { step.dialog->done(-1); });
+            guard.start(5000);
             step.item->trigger();
+            const bool guardFired = !guard.isActive();
+            guard.stop();
+            QVERIFY(!guardFired);
             QVERIFY(seen);
+            QVERIFY(!clickedThrough);
             QVERIFY(!step.dialog->isVisible());
         }
         QCOMPARE(w.ui.EditHz->text(), QString());
