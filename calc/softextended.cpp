@@ -22,6 +22,8 @@ constexpr int kDoubleLsbOffset = 1075;
 
 // The invalid-operation result, "real indefinite": a negative quiet NaN.
 constexpr ExtendedBits kIndefinite{kSignBit | kMaxBiased, kIntegerBit | kQuietBit};
+// The same stored as a double.
+constexpr std::uint64_t kDoubleIndefinite = 0xFFF8'0000'0000'0000;
 
 thread_local unsigned gFlags = 0;
 
@@ -276,7 +278,7 @@ SoftExtended SoftExtended::FromInteger(bool negative, std::uint64_t magnitude) n
 SoftExtended::operator double() const noexcept {
     if (IsUnsupportedBits(bits_)) {
         Raise(kSoftInvalid);
-        return std::bit_cast<double>(std::uint64_t(0xFFF8) << 48);
+        return std::bit_cast<double>(kDoubleIndefinite);
     }
     const std::uint64_t sign = Negative(bits_) ? std::uint64_t(1) << 63 : 0;
     if (IsNaNBits(bits_)) {
