@@ -7,7 +7,8 @@
 // Request lines, names and values in hex:
 //   R <file> <section> <key>          -> the value ReadIniString finds, in hex
 //   W <file> <section> <key> <value>  -> "ok" once SetIniValue has set it in
-//                                        the file, or "error <message>"
+//                                        the file (UTF-16 ones in UTF-16), or
+//                                        "error <message>"
 // Fields are separated by tabs. The edit is written in place without
 // WriteIniString's flush to disk: twenty thousand of those take minutes on a
 // busy disk, and the atomic save is tested on its own.
@@ -81,7 +82,10 @@ std::optional<std::string> Answer(const std::string& line) {
             return "error cannot read " + f[1];
         std::string edited;
         try {
-            edited = SetIniValue(content, *section, *key, *value);
+            // As WriteIniString edits: in the file's own encoding.
+            IniFileText file = DecodeIniFile(content);
+            file.text = SetIniValue(file.text, *section, *key, *value);
+            edited = EncodeIniFile(file);
         } catch (const std::exception& e) {
             return std::string("error ") + e.what();
         }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The settings layer's INI reader and editor against the Windows profile API.
 
-Generates INI texts full of odd but plausible lines, reads chosen values from
+Generates INI texts full of odd but plausible lines (some in UTF-8 or UTF-16
+of either byte order with a byte order mark), reads chosen values from
 each through the project (ini_probe, native) and through
 GetPrivateProfileStringA (profile_probe.exe, one Wine process for the whole
 batch), then sets a value to 0 and to 1 with the project's editor in fresh
@@ -121,8 +122,13 @@ def generate(rnd):
         eol = rnd.choice(["\n", "\r\n", "\r"]) if eol_style == "mixed" else eol_style
         last = i == len(lines) - 1
         text += line + ("" if last and rnd.random() < 0.3 else eol)
-    if rnd.random() < 0.05:
-        text = "\ufeff" + text
+    r = rnd.random()
+    if r < 0.05:
+        return ("\ufeff" + text).encode("utf-8"), sections, keys
+    if r < 0.10:
+        return ("\ufeff" + text).encode("utf-16-le"), sections, keys
+    if r < 0.13:
+        return ("\ufeff" + text).encode("utf-16-be"), sections, keys
     return text.encode("utf-8"), sections, keys
 
 
@@ -225,6 +231,11 @@ def main():
         candidates = [p for p in pairs if storable(*p)]
         targets.append(rnd.choice(candidates))
 
+    kinds = {"UTF-16LE": b"\xff\xfe", "UTF-16BE": b"\xfe\xff", "UTF-8 with BOM": b"\xef\xbb\xbf"}
+    counts = ", ".join(f"{sum(t.startswith(bom) for t in texts)} {kind}"
+                       for kind, bom in kinds.items())
+    print(f"  generated: {counts}, the rest bytes without a byte order mark")
+
     # Reading: the same value from both, file by file.
     native, wine = run_batches(args, work, [(f, s, k) for _, f, s, k in reads])
     bad_files, shown = set(), 0
@@ -245,7 +256,8 @@ def main():
     for i, (s, k) in enumerate(targets):
         for v in ("0", "1"):
             copy = os.path.join(work, f"set{v}", f"{i:05}.ini")
-            shutil.copyfile(os.path.join(work, f"files/{i:05}.ini"), copy)
+            with open(copy, "wb") as f:
+                f.write(texts[i])
             edits.append(f"W\t{copy}\t{hexs(s)}\t{hexs(k)}\t{hexs(v)}\n")
     edit_req = os.path.join(work, "edit.req")
     with open(edit_req, "w", newline="\n") as f:
