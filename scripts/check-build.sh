@@ -7,7 +7,8 @@
 #     build Release, run the fast tests once;
 #  3. as a subproject: a scratch parent project that add_subdirectory()s this
 #     one builds the program and the tests, and sees the tests.
-# Usage: scripts/check-build.sh     (BELVANO_CHECK_BUILD overrides the build folder)
+# Usage: scripts/check-build.sh     (BELVANO_CHECK_BUILD overrides the
+# multi-configuration build folder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BELVANO_CHECK_BUILD:-$root/build-check}
@@ -33,7 +34,8 @@ cmake --build "$multi" --config Release -j "$jobs"
 (cd "$multi" && ctest -C Release --output-on-failure --timeout 900 -j "$jobs" \
     -LE '^(heavy|package|lint)$')
 
-# 3. Subproject of a scratch parent, which builds in a folder of its own.
+# 3. Subproject of a scratch parent, built inside the parent's temporary
+# folder: a fresh tree each run, gone afterwards.
 parent=$(mktemp -d)
 trap 'rm -rf "$parent"' EXIT
 # The path inside a quoted CMake argument: \, " and $ escaped.
@@ -44,9 +46,9 @@ project(BelvanoParent LANGUAGES CXX)
 enable_testing()
 add_subdirectory("$quoted" belvano)
 EOF
-cmake -S "$parent" -B "$work/subproject" -G Ninja >/dev/null
-cmake --build "$work/subproject" -j "$jobs"
-[ -x "$work/subproject/belvano/belvano" ] || fail "the subproject built no belvano program"
-tests=$(cd "$work/subproject" && ctest -N | sed -n 's/^Total Tests: //p')
+cmake -S "$parent" -B "$parent/build" -G Ninja >/dev/null
+cmake --build "$parent/build" -j "$jobs"
+[ -x "$parent/build/belvano/belvano" ] || fail "the subproject built no belvano program"
+tests=$(cd "$parent/build" && ctest -N | sed -n 's/^Total Tests: //p')
 [ "${tests:-0}" -gt 0 ] || fail "the parent project sees no tests of the subproject"
 echo "check-build: multi-configuration and subproject builds pass ($tests tests seen by the parent)"
