@@ -140,19 +140,18 @@ LineParts Classify(std::string_view text, const Line& line) {
     return parts;
 }
 
-// The text's first line break, or the platform's when it has none.
+// The text's first "\r\n" or "\n", or the platform's when it has none. A
+// lone "\r" ends a line when reading, but added lines never use one.
 std::string_view LineEnding(std::string_view text) {
-    LineReader reader(text);
-    Line line;
-    while (reader.Next(line)) {
-        if (line.ended)
-            return text.substr(line.end, line.next - line.end);
-    }
+    const size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
 #if defined(_WIN32)
-    return "\r\n";
+        return "\r\n";
 #else
-    return "\n";
+        return "\n";
 #endif
+    }
+    return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
 }
 
 // The bytes that end an unterminated last line: a dangling "\r" only lacks

@@ -35,8 +35,8 @@ std::string FindIniValue(std::string_view content, std::string_view section, std
 // The INI text with key in section set to value. An existing value is replaced
 // in place; a missing key is added after the last key line of the section (or
 // right after its header); a missing section is appended at the end. Added
-// lines use the text's own line ending ("\r\n", "\n" or "\r", the first one
-// found; the platform's when it has none). Throws std::invalid_argument for names or
+// lines use the text's own line ending ("\r\n" or "\n", the first one found;
+// the platform's when it has none). Throws std::invalid_argument for names or
 // values that cannot be stored on one line: an empty or "]"-holding section,
 // an empty or "="-holding key, a key starting with ";" or "[", a line break.
 std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,

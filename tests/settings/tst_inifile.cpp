@@ -349,9 +349,9 @@ void TstIniFile::setValue_data() {
     QTest::newRow("lone CR, replace") << Bytes("[Setting]\rbChinese=1\rx=2\r") << Bytes("0")
                                       << Bytes("[Setting]\rbChinese=0\rx=2\r");
     QTest::newRow("lone CR, add key") << Bytes("[Setting]\rx=1\r[O]\r") << Bytes("0")
-                                      << Bytes("[Setting]\rx=1\rbChinese=0\r[O]\r");
+                                      << Bytes("[Setting]\rx=1\rbChinese=0\n[O]\r");
     QTest::newRow("lone CR, add section")
-        << Bytes("[O]\ra=b\r") << Bytes("0") << Bytes("[O]\ra=b\r\n[Setting]\rbChinese=0");
+        << Bytes("[O]\ra=b\r") << Bytes("0") << Bytes("[O]\ra=b\r\n[Setting]\nbChinese=0");
     QTest::newRow("[ without ] stays in the section")
         << Bytes("[Setting]\n[x\n[O]\n") << Bytes("0") << Bytes("[Setting]\n[x\nbChinese=0\n[O]\n");
     QTest::newRow("section name to the last ], add section")
