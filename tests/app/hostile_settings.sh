@@ -89,14 +89,13 @@ section=5b53657474696e675d # "[Setting]"
 value=624368696e6573653d31 # "bChinese=1"
 sep=${added%%"$section"*}
 rest=${added#"$sep"}
-# The section starts a line of its own with no blank line before it, in the
-# file's own line break (LF, CRLF, or a lone CR, which ends a line too); the
-# file ends in a line break only when it did before.
+# The section starts a line of its own with no blank line before it; the file
+# ends in a line break only when it did before.
 case "$last/$sep/$rest" in
-"0a//${section}0a${value}0a" | "0a//${section}0d0a${value}0d0a" | "0a//${section}0d${value}0d") ;;
-"0d/0a/${section}0a${value}" | "0d/0a/${section}0d0a${value}" | "0d/0a/${section}0d${value}") ;;
+"0a//${section}0a${value}0a" | "0a//${section}0d0a${value}0d0a") ;;
+"0d/0a/${section}0a${value}" | "0d/0a/${section}0d0a${value}") ;;
 0a/* | 0d/*) fail "$name: added $added after a last byte $last" ;;
-"$last/0a/${section}0a${value}" | "$last/0d0a/${section}0d0a${value}" | "$last/0d/${section}0d${value}") ;;
+"$last/0a/${section}0a${value}" | "$last/0d0a/${section}0d0a${value}") ;;
 *) fail "$name: added $added after a last byte $last" ;;
 esac
 
