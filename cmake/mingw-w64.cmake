@@ -22,6 +22,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Each build tree gets a Wine prefix of its own unless told otherwise, so runs
 # neither touch ~/.wine nor depend on what another build left there.
 if(NOT BELVANO_WINEPREFIX)
-    set(BELVANO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+    set(BELVANO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix") # top-level build folder on purpose
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEPREFIX=${BELVANO_WINEPREFIX}" wine)
