@@ -24,4 +24,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 if(NOT BELVANO_WINEPREFIX)
     set(BELVANO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix") # top-level build folder on purpose
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEPREFIX=${BELVANO_WINEPREFIX}" wine)
+# UTF-8 file names on the Unix side, whatever the caller's locale.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all LC_ALL=C.UTF-8 "WINEPREFIX=${BELVANO_WINEPREFIX}" wine)

@@ -10,6 +10,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 start=$SECONDS
 bash "$root/scripts/setup.sh"
+# Wine names Unix files in the locale's character set: under the C locale a
+# folder with a Chinese name cannot be made. C.UTF-8 is on every Debian.
+export LC_ALL=C.UTF-8
 
 hard=${BELVANO_WINDOWS_BUILD:-$root/build-windows}
 soft=${BELVANO_WINDOWS_SOFT_BUILD:-$root/build-windows-soft}
