@@ -112,9 +112,12 @@ bare_start_display() {
 # of this shell's; stderr goes to $BARE_WORK/program.err.
 bare_run_program() {
     bare_in install -d -m 700 /run/user/0
-    bare_in env -i HOME=/root USER=root LOGNAME=root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        XDG_RUNTIME_DIR=/run/user/0 DISPLAY="$DISPLAY" LANG=C.UTF-8 \
-        sh -c 'cd && exec "$@"' sh "$@" 2>"$BARE_WORK/program.err" &
+    (
+        exec </dev/null 2>"$BARE_WORK/program.err"
+        bare_in env -i HOME=/root USER=root LOGNAME=root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+            XDG_RUNTIME_DIR=/run/user/0 DISPLAY="$DISPLAY" LANG=C.UTF-8 \
+            sh -c 'cd && exec "$@"' sh "$@"
+    ) &
     BARE_APP_PID=$!
     WIN=$("$XWIN" wait "$BARE_TITLE" 30) || {
         cat "$BARE_WORK/program.err"
@@ -147,6 +150,7 @@ bare_close_program() {
 bare_cleanup() {
     local status=$?
     [ -n "${BARE_APP_PID:-}" ] && kill "$BARE_APP_PID" 2>/dev/null && wait "$BARE_APP_PID" 2>/dev/null
+    [ -n "${BARE_WM_PID:-}" ] && kill "$BARE_WM_PID" 2>/dev/null && wait "$BARE_WM_PID" 2>/dev/null
     [ -n "${BARE_XVFB_PID:-}" ] && kill "$BARE_XVFB_PID" 2>/dev/null && wait "$BARE_XVFB_PID" 2>/dev/null
     # Anything still running inside holds the mounts.
     if [ -d "${BARE_ROOT:-}/proc" ]; then

@@ -39,8 +39,13 @@ grep -Eq "^MimeType=(.*;)?$type(;|$)" "$desktop" 2>/dev/null ||
 grep -qi 'chm' "$desktop" || bare_fail "$app is not a CHM viewer"
 
 bare_start_display
-bare_in env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY" openbox \
-    >"$BARE_WORK/openbox.log" 2>&1 &
+# exec, not a redirection of the call: the job then keeps no copy of the test's
+# own output, which would hold ctest waiting should the job outlive the test.
+(
+    exec </dev/null >"$BARE_WORK/openbox.log" 2>&1
+    bare_in env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY" openbox
+) &
+BARE_WM_PID=$!
 sleep 1
 bare_run_program /usr/bin/belvano
 
