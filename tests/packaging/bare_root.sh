@@ -149,9 +149,14 @@ bare_close_program() {
 
 bare_cleanup() {
     local status=$?
-    [ -n "${BARE_APP_PID:-}" ] && kill "$BARE_APP_PID" 2>/dev/null && wait "$BARE_APP_PID" 2>/dev/null
-    [ -n "${BARE_WM_PID:-}" ] && kill "$BARE_WM_PID" 2>/dev/null && wait "$BARE_WM_PID" 2>/dev/null
-    [ -n "${BARE_XVFB_PID:-}" ] && kill "$BARE_XVFB_PID" 2>/dev/null && wait "$BARE_XVFB_PID" 2>/dev/null
+    # A job ended by a signal reports it through wait: that is no failure here,
+    # and under set -e it would end the cleanup half-way.
+    local pid
+    for pid in "${BARE_APP_PID:-}" "${BARE_WM_PID:-}" "${BARE_XVFB_PID:-}"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     # Anything still running inside holds the mounts.
     if [ -d "${BARE_ROOT:-}/proc" ]; then
         local link
