@@ -1,7 +1,7 @@
-#include "BelvanoApplication.h"
+#include "app/BelvanoApplication.h"
 
-#include "ErrorBox.h"
-#include "product.h"
+#include "panel/product.h"
+#include "ui/ErrorBox.h"
 
 #include <QIcon>
 

@@ -1,13 +1,12 @@
 // Belvano: start-up, the event loop and shutdown.
 
-#include "BelvanoApplication.h"
-#include "ErrorBox.h"
-#include "UAboutBox.h"
-#include "UMain.h"
-#include "UVisitePhone.h"
-#include "displayguard.h"
-#include "localesep.h"
-#include "signalclose.h"
+#include "app/BelvanoApplication.h"
+#include "app/displayguard.h"
+#include "app/signalclose.h"
+#include "ui/ErrorBox.h"
+#include "ui/UAboutBox.h"
+#include "ui/UMain.h"
+#include "ui/UVisitePhone.h"
 
 #include <cfenv>
 #include <iostream>
@@ -38,7 +37,6 @@ int main(int argc, char* argv[]) {
     RunTrapped([&] {
         // Lets desktops match the window to its installed menu entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.belvano.Belvano"));
-        ReadDecimalSeparator();
         TIniDatas::SetSaveFailureReporter(&ReportSaveFailure);
 
         // Created in this order and destroyed in the reverse one, the main window last.

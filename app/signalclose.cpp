@@ -1,4 +1,4 @@
-#include "signalclose.h"
+#include "app/signalclose.h"
 
 #include <QApplication>
 #include <QDialog>

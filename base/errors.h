@@ -44,13 +44,3 @@ class FloatInvalidOperation : public MathError {
 public:
     FloatInvalidOperation() : MathError("Invalid floating point operation") {}
 };
-
-// The text the error box shows: the message with "." appended when it is not
-// empty and its last byte (unsigned) lies above '.', so a text ending in a
-// letter, digit or Chinese character gets one, and one ending in ".", " ",
-// "!", ")", "," or "-" does not. The web page shows its errors the same way.
-inline std::string ErrorBoxText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}

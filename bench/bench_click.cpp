@@ -1,7 +1,7 @@
 // One button click's work: parse three fields, compute, format, rewrite them.
 
-#include "UMain.h"
-#include "numtext.h"
+#include "calc/numtext.h"
+#include "ui/UMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,7 +19,7 @@ void BM_ClickCalcF(benchmark::State& state) {
         window.ui.EditV->setText(QStringLiteral("340"));
         window.ui.EditBochang->setText(QStringLiteral("0.5"));
         window.BtnCalcFClick();
-        benchmark::DoNotOptimize(window.dHz);
+        benchmark::DoNotOptimize(window.Calc.dHz);
     }
 }
 BENCHMARK(BM_ClickCalcF);

@@ -2,7 +2,7 @@
 // one fixed set of field contents: short typed numbers and 15-digit results.
 // Both also in the software extended format beside the unit's.
 
-#include "numtext.h"
+#include "calc/numtext.h"
 
 #include <benchmark/benchmark.h>
 

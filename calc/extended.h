@@ -5,7 +5,7 @@
 // with the same bits. Everything that depends on the choice goes through
 // this header.
 
-#include "softextended.h"
+#include "calc/softextended.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "fparith.h"
+#include "calc/fparith.h"
 
-#include "errors.h"
-#include "fpflags.h"
+#include "base/errors.h"
+#include "calc/fpflags.h"
 
 #include <cfenv>
 

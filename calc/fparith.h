@@ -4,7 +4,7 @@
 // FloatOverflow, FloatDivideByZero or FloatInvalidOperation; the
 // floating-point status flags are clear again after every call.
 
-#include "extended.h"
+#include "calc/extended.h"
 
 // Rounds an extended value to double. Throws FloatOverflow when it lies beyond
 // the double range; a value below it becomes a denormal or zero silently.

@@ -11,7 +11,7 @@
 // clear. A result that stays in registers is held by nothing: send it
 // through Keep before the clear.
 
-#include "softextended.h"
+#include "calc/softextended.h"
 
 #include <atomic>
 #include <cfenv>

@@ -1,11 +1,10 @@
-#include "numtext.h"
+#include "calc/numtext.h"
 
-#include "errors.h"
-#include "fpflags.h"
-#include "wide.h"
+#include "base/errors.h"
+#include "calc/fpflags.h"
+#include "calc/wide.h"
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -14,7 +13,7 @@
 
 namespace {
 
-#include "pow10_tables.inc"
+#include "calc/pow10_tables.inc"
 
 // The scaling tables in format X.
 template <class X> struct Pow10;
@@ -40,8 +39,6 @@ template <> struct Pow10<long double> {
     static constexpr const long double* kBig = kPow10Big;
 };
 #endif
-
-std::atomic<char> gSeparator{'.'};
 
 constexpr std::int64_t kScaleLimit = 5120;
 
@@ -205,14 +202,6 @@ constexpr char kDigitPairs[] =
 
 } // namespace
 
-char DecimalSeparator() noexcept {
-    return gSeparator.load(std::memory_order_relaxed);
-}
-
-void SetDecimalSeparator(char separator) noexcept {
-    gSeparator.store(separator, std::memory_order_relaxed);
-}
-
 template <class X> X ParseNumberIn(std::string_view text, char separator) {
     const ClearFloatFlagsOnExit<X> clearFlags;
     const std::size_t size = text.size();
@@ -374,16 +363,8 @@ template <class X> std::string FormatNumberIn(double value, char separator) {
     return {text, out};
 }
 
-Extended ParseNumber(std::string_view text) {
-    return ParseNumberIn<Extended>(text, DecimalSeparator());
-}
-
 Extended ParseNumber(std::string_view text, char separator) {
     return ParseNumberIn<Extended>(text, separator);
-}
-
-std::string FormatNumber(double value) {
-    return FormatNumberIn<Extended>(value, DecimalSeparator());
 }
 
 std::string FormatNumber(double value, char separator) {

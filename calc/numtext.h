@@ -1,29 +1,23 @@
 #pragma once
 // Conversion between numbers and the text of the calculator's fields.
 
-#include "extended.h"
+#include "calc/extended.h"
 
 #include <string>
 #include <string_view>
 
-// The process-wide decimal separator, "." until set. Both conversions read it
-// at every call, so a change applies to the next conversion.
-char DecimalSeparator() noexcept;
-void SetDecimalSeparator(char separator) noexcept;
-
 // Reads a number: optional spaces, optional sign, digits with at most one
-// separator, an optional exponent ("e"/"E", optional sign, digits), optional
-// spaces. The value is accumulated and scaled in extended precision.
+// separator (the caller's, from the user's locale), an optional exponent
+// ("e"/"E", optional sign, digits), optional spaces. The value is accumulated
+// and scaled in extended precision.
 // Throws ConvertError("'<text>' is not a valid floating point value") for any
 // other text and for values beyond the extended range. Leaves the
 // floating-point status flags clear.
-Extended ParseNumber(std::string_view text);
 Extended ParseNumber(std::string_view text, char separator);
 
 // Writes a finite double in general format with 15 significant digits:
 // fixed notation for decimal exponents -3..15, scientific ("1.5E-300")
 // otherwise. Never throws for finite input.
-std::string FormatNumber(double value);
 std::string FormatNumber(double value, char separator);
 
 // The same conversions carried out in a chosen extended type: SoftExtended,

@@ -1,5 +1,5 @@
-#include "softextended.h"
-#include "wide.h"
+#include "calc/softextended.h"
+#include "calc/wide.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,8 +3,8 @@
 // the one value must make it readable while every other lookup, and every
 // byte of the text outside the changed span, stays as it was.
 
-#include "Uinidatas.h"
-#include "inifile.h"
+#include "settings/Uinidatas.h"
+#include "settings/inifile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // Where long double is the extended format, the software format must also
 // give the unit's bits, failures and texts.
 
-#include "errors.h"
-#include "fparith.h"
-#include "numtext.h"
+#include "base/errors.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
 
 #include <bit>
 #include <cfenv>

@@ -32,21 +32,22 @@ mkdir -p "$out/obj"
 # The core through the software extended format (wasm has no 80-bit type
 # anyway), with C++ exceptions on: the page catches the core's errors.
 cxxflags=(-std=c++20 -Oz -fexceptions -DBELVANO_SOFT_EXTENDED -Wall -Wextra
-    -include "$root/web/compat/bit_cast.h" -I"$root/base" -I"$root/calc" -I"$root/web")
+    -include "$root/web/compat/bit_cast.h" -I"$root")
 objects=()
-for src in calc/numtext.cpp calc/fparith.cpp calc/softextended.cpp web/click.cpp web/entry.cpp \
-    tests/calc/numtext_driver.cpp; do
+for src in calc/numtext.cpp calc/fparith.cpp calc/softextended.cpp panel/calcpanel.cpp \
+    panel/errortext.cpp panel/separator.cpp web/entry.cpp tests/calc/numtext_driver.cpp; do
     obj=$out/obj/$(basename "$src" .cpp).o
     emcc "${cxxflags[@]}" -c "$root/$src" -o "$obj"
     objects+=("$obj")
 done
 core=("${objects[@]:0:3}")
+panel=("${objects[@]:3:3}")
 
 # The page's module: no file system, no iostream, loaded by web/app.js.
 site=$out/site
 rm -rf "$site"
 mkdir -p "$site/screenshots" "$site/icons"
-emcc -Oz -fexceptions "${core[@]}" "$out/obj/click.o" "$out/obj/entry.o" -o "$site/belvano-core.js" \
+emcc -Oz -fexceptions "${core[@]}" "${panel[@]}" "$out/obj/entry.o" -o "$site/belvano-core.js" \
     -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=BelvanoCore -sFILESYSTEM=0 \
     -sEXPORTED_FUNCTIONS=_BelvanoFieldBuffer,_BelvanoClick,_BelvanoResult,_BelvanoResultSize \
     -sEXPORTED_RUNTIME_METHODS=cwrap

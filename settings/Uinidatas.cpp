@@ -1,9 +1,9 @@
-#include "Uinidatas.h"
+#include "settings/Uinidatas.h"
 
-#include "errors.h"
-#include "exepath.h"
-#include "inifile.h"
-#include "location.h"
+#include "base/errors.h"
+#include "settings/exepath.h"
+#include "settings/inifile.h"
+#include "settings/location.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <utility>
 
 #if defined(_WIN32)
-#include "winfiles.h"
+#include "settings/winfiles.h"
 
 #include <windows.h>
 #else

@@ -1,4 +1,4 @@
-#include "exepath.h"
+#include "settings/exepath.h"
 
 #if defined(_WIN32)
 #include <windows.h>

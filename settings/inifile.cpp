@@ -1,6 +1,6 @@
-#include "inifile.h"
+#include "settings/inifile.h"
 
-#include "errors.h"
+#include "base/errors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #if defined(_WIN32)
-#include "winfiles.h"
+#include "settings/winfiles.h"
 
 #include <cwchar>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "location.h"
+#include "settings/location.h"
 
 #include <cstdlib>
 #include <memory>

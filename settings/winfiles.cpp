@@ -1,4 +1,4 @@
-#include "winfiles.h"
+#include "settings/winfiles.h"
 
 #if defined(_WIN32)
 

@@ -1,23 +1,26 @@
-#include "ErrorBox.h"
+#include "ui/ErrorBox.h"
 
-#include "errors.h"
-#include "product.h"
+#include "panel/errortext.h"
+#include "panel/product.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
 
 #include <cfenv>
-#include <exception>
 
 void ShowError(const std::string& message) {
+    ShowErrorText(ErrorBoxText(message));
+}
+
+void ShowErrorText(const std::string& text) {
     // Later arithmetic starts from a clean state, and a drag cannot outlive the error.
     std::feclearexcept(FE_ALL_EXCEPT);
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
 
     ShowMessageBox(QMessageBox::Critical, QString::fromUtf8(product::kTitle),
-                   QString::fromStdString(ErrorBoxText(message)), QApplication::activeWindow());
+                   QString::fromStdString(text), QApplication::activeWindow());
 }
 
 void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -30,15 +33,7 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
 
 void ShowCurrentError() noexcept {
     try {
-        try {
-            throw;
-        } catch (const AppError& error) {
-            ShowError(error.Message());
-        } catch (const std::exception& error) {
-            ShowError(error.what());
-        } catch (...) {
-            ShowError({});
-        }
+        ShowErrorText(CurrentErrorBoxText());
     } catch (...) {
         // The box itself failed (out of memory): nothing is left to report with.
     }

@@ -1,8 +1,6 @@
 #pragma once
 // The application-wide error box and the one trap every handler runs in.
 
-#include "errors.h" // ErrorBoxText
-
 #include <QMessageBox>
 #include <QString>
 
@@ -18,6 +16,8 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
 // Shows the modal error box: critical icon, one OK button, the application
 // title as caption. Returns when the user dismisses it.
 void ShowError(const std::string& message);
+// The same box with its text as it stands (see ErrorBoxText).
+void ShowErrorText(const std::string& text);
 
 // Reports the exception being handled: its message for the program's own and
 // standard errors, an empty box for anything else. Call only from a catch block.

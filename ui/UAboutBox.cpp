@@ -1,6 +1,6 @@
-#include "UAboutBox.h"
+#include "ui/UAboutBox.h"
 
-#include "product.h"
+#include "panel/product.h"
 
 #include <QPixmap>
 

@@ -3,7 +3,7 @@
 
 #include "ui_TABOUTBOX.h"
 
-#include "fixeddialog.h"
+#include "ui/fixeddialog.h"
 
 class TAboutBox : public FixedDialog {
     Q_OBJECT

@@ -1,20 +1,20 @@
-#include "UMain.h"
+#include "ui/UMain.h"
 
-#include "ErrorBox.h"
-#include "UAboutBox.h"
-#include "UVisitePhone.h"
-#include "enterkey.h"
-#include "exepath.h"
-#include "fparith.h"
-#include "localesep.h"
-#include "numtext.h"
-#include "product.h"
-#include "uifont.h"
+#include "panel/helpmenu.h"
+#include "panel/product.h"
+#include "settings/exepath.h"
+#include "ui/ErrorBox.h"
+#include "ui/UAboutBox.h"
+#include "ui/UVisitePhone.h"
+#include "ui/enterkey.h"
+#include "ui/uifont.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
@@ -29,15 +29,50 @@ std::string FieldText(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
 
-void SetFieldText(QLineEdit* edit, double value) {
-    edit->setText(QString::fromStdString(FormatNumber(value)));
+void SetFieldText(QLineEdit* edit, const std::string& text) {
+    edit->setText(QString::fromStdString(text));
 }
+
+// Paths are handed over in the file system's own bytes.
+QString FromNative(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The Help menu's way to the desktop.
+class DesktopHelpHost final : public HelpMenuHost {
+public:
+    DesktopHelpHost(const TFrmMain& window, QWidget* owner) : window_(window), owner_(owner) {}
+
+    [[nodiscard]] std::string HelpFileBeside() const override { return window_.HelpFileName(); }
+    [[nodiscard]] std::string HelpFileInstalled() const override {
+        return window_.InstalledHelpFileName();
+    }
+    [[nodiscard]] bool IsFile(const std::string& path) const override {
+        return QFileInfo(FromNative(path)).isFile();
+    }
+    bool OpenFile(const std::string& path) override {
+        // A file URL hands the path to the desktop's opener as data, never as a command line.
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(FromNative(path)));
+    }
+    bool OpenAddress(const std::string& address) override {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    }
+    void ShowHint(const std::string& text) override {
+        ShowMessageBox(QMessageBox::Warning, QString::fromUtf8(kHintCaption),
+                       QString::fromStdString(text), owner_);
+    }
+
+private:
+    const TFrmMain& window_;
+    QWidget* owner_;
+};
 
 } // namespace
 
 TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     : QMainWindow(parent), exePath_(exePath), IniDatas(exePath) {
     ui.setupUi(this);
+    ReadDecimalSymbol();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -86,34 +121,30 @@ void TFrmMain::SetHelpDialogs(TFrmVisitePhone* phone, TAboutBox* about) {
     about_ = about;
 }
 
-void TFrmMain::ReadInputs() {
-    dBochang = StoreDouble(ParseNumber(FieldText(ui.EditBochang)));
-    dHz = StoreDouble(ParseNumber(FieldText(ui.EditHz)));
-    dV = StoreDouble(ParseNumber(FieldText(ui.EditV)));
+FieldTexts TFrmMain::Typed() const {
+    return {FieldText(ui.EditHz), FieldText(ui.EditV), FieldText(ui.EditBochang)};
 }
 
-void TFrmMain::ShowResults() {
-    SetFieldText(ui.EditBochang, dBochang);
-    SetFieldText(ui.EditHz, dHz);
-    SetFieldText(ui.EditV, dV);
+void TFrmMain::ShowResults(const FieldTexts& shown) {
+    SetFieldText(ui.EditBochang, shown.bochang);
+    SetFieldText(ui.EditHz, shown.hz);
+    SetFieldText(ui.EditV, shown.v);
 }
 
 void TFrmMain::BtnCalcFClick() {
-    ReadInputs();
-    dHz = DivideDoubles(dV, dBochang);
-    ShowResults();
+    ShowResults(Calc.Click(CalcButton::Frequency, Typed()));
 }
 
 void TFrmMain::BtnCalcVClick() {
-    ReadInputs();
-    dV = MultiplyDoubles(dHz, dBochang);
-    ShowResults();
+    ShowResults(Calc.Click(CalcButton::Speed, Typed()));
 }
 
 void TFrmMain::BtnCalceWaveClick() {
-    ReadInputs();
-    dBochang = DivideDoubles(dV, dHz);
-    ShowResults();
+    ShowResults(Calc.Click(CalcButton::Wavelength, Typed()));
+}
+
+void TFrmMain::ReadDecimalSymbol() {
+    Calc.SetDecimalSymbol(QLocale::system().decimalPoint().toStdString());
 }
 
 void TFrmMain::MnuExitClick() {
@@ -153,51 +184,22 @@ std::string TFrmMain::HelpFileName() const {
 }
 
 std::string TFrmMain::InstalledHelpFileName() const {
-    const QFileInfo beside(QString::fromStdString(HelpFileName()));
+    const QFileInfo beside(FromNative(HelpFileName()));
     if (beside.isRelative())
         return {};
-    return QDir::cleanPath(beside.path() + QStringLiteral("/../share/belvano/") + beside.fileName())
+    return QFile::encodeName(QDir::cleanPath(beside.path() + QStringLiteral("/../share/belvano/") +
+                                             beside.fileName()))
         .toStdString();
 }
 
-QString TFrmMain::HelpFileWarning(const QString& path) {
-    return QStringLiteral("不能打开帮助文件") + path +
-           QStringLiteral("\r\nCan not Open Help File") + path;
-}
-
-QString TFrmMain::WebPageWarning(const QString& address) {
-    return QStringLiteral("不能打开网页") + address + QStringLiteral("\r\nCan not Open Web Page") +
-           address;
-}
-
-QString TFrmMain::HintCaption() {
-    return QStringLiteral("系统提示System Hint");
-}
-
-void TFrmMain::ShowHint(const QString& text) {
-    ShowMessageBox(QMessageBox::Warning, HintCaption(), text, this);
-}
-
 void TFrmMain::MnuContentClick() {
-    // Beside the program first, so a renamed copy with its own help keeps it;
-    // then where the package installs it. A missing file is reported
-    // by the first place, one the desktop failed to open by its own path.
-    const QString beside = QString::fromStdString(HelpFileName());
-    for (const QString& path : {beside, QString::fromStdString(InstalledHelpFileName())}) {
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            // A file URL hands the path to the desktop's opener as data, never as a command line.
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                ShowHint(HelpFileWarning(path));
-            return;
-        }
-    }
-    ShowHint(HelpFileWarning(beside));
+    DesktopHelpHost host(*this, this);
+    OpenHelpContent(host);
 }
 
 void TFrmMain::MnuWebClick() {
-    const QString address = QString::fromUtf8(product::kWebUrl);
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        ShowHint(WebPageWarning(address));
+    DesktopHelpHost host(*this, this);
+    OpenWebPage(host);
 }
 
 void TFrmMain::MnuPhoneClick() {
@@ -228,5 +230,5 @@ void TFrmMain::showEvent(QShowEvent* event) {
 void TFrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::LocaleChange)
-        RunTrapped([] { ReadDecimalSeparator(); });
+        RunTrapped([this] { ReadDecimalSymbol(); });
 }

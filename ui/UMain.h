@@ -1,8 +1,9 @@
 #pragma once
 // The main window: three fields, three buttons and every menu command.
 
-#include "Uinidatas.h"
-#include "exepath.h"
+#include "panel/calcpanel.h"
+#include "settings/Uinidatas.h"
+#include "settings/exepath.h"
 #include "ui_TFRMMAIN.h"
 
 #include <QMainWindow>
@@ -32,9 +33,9 @@ public:
     QLabel* StatusPanel1 = nullptr;
     QAction* N1 = nullptr;
 
-    double dHz = 0;
-    double dV = 0;
-    double dBochang = 0;
+    // The calculator behind the fields: dHz, dV and dBochang, and the
+    // decimal separator from the user's locale.
+    CalcPanel Calc;
 
     void BtnCalcFClick();
     void BtnCalcVClick();
@@ -55,21 +56,17 @@ public:
     // ../share/belvano/ from the executable's folder; empty for a relative path.
     [[nodiscard]] std::string InstalledHelpFileName() const;
 
-    // The texts of the two Help menu warnings, for a help file path or a web address.
-    static QString HelpFileWarning(const QString& path);
-    static QString WebPageWarning(const QString& address);
-    static QString HintCaption();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void ReadInputs();
-    void ShowResults();
+    [[nodiscard]] FieldTexts Typed() const;
+    void ShowResults(const FieldTexts& shown);
+    // Takes the user's decimal symbol, at start and whenever the locale changes.
+    void ReadDecimalSymbol();
     void ApplyChinese();
     void ApplyEnglish();
-    void ShowHint(const QString& text);
 
     std::string exePath_;
     // A failed save at exit shows the error box while this window is being

@@ -1,8 +1,8 @@
-#include "UVisitePhone.h"
+#include "ui/UVisitePhone.h"
 
-#include "ErrorBox.h"
-#include "product.h"
-#include "qrimage.h"
+#include "panel/product.h"
+#include "ui/ErrorBox.h"
+#include "ui/qrimage.h"
 
 #include <QByteArray>
 #include <QPixmap>

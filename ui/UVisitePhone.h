@@ -3,7 +3,7 @@
 
 #include "ui_TFRMVISITEPHONE.h"
 
-#include "fixeddialog.h"
+#include "ui/fixeddialog.h"
 
 class TFrmVisitePhone : public FixedDialog {
     Q_OBJECT

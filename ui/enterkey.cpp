@@ -1,4 +1,4 @@
-#include "enterkey.h"
+#include "ui/enterkey.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "fixeddialog.h"
+#include "ui/fixeddialog.h"
 
-#include "uifont.h"
+#include "ui/uifont.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

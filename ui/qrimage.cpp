@@ -1,4 +1,4 @@
-#include "qrimage.h"
+#include "ui/qrimage.h"
 
 #include <qrencode.h>
 

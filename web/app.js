@@ -1,7 +1,7 @@
 // Page glue: moves the three field texts into the core and its answer back.
 // Every number is parsed, computed and formatted by the core (WebAssembly);
-// the only thing decided here is which decimal separator the browser's
-// language uses.
+// the browser language's decimal symbol is read here and handed over with
+// the fields.
 'use strict';
 
 (function () {
@@ -10,21 +10,21 @@
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
 
-    // The language's decimal separator when it is one ASCII character, "." otherwise.
-    function readSeparator() {
+    // The language's decimal symbol; the core decides what it means for the fields.
+    function readDecimalSymbol() {
         try {
             const parts = new Intl.NumberFormat(navigator.language).formatToParts(0.5);
             const decimal = parts.find((part) => part.type === 'decimal');
-            if (decimal && decimal.value.length === 1 && decimal.value.charCodeAt(0) < 0x80)
+            if (decimal)
                 return decimal.value;
         } catch (e) {
-            // An unknown language tag: fall through to ".".
+            // An unknown language tag: the core's default.
         }
         return '.';
     }
 
-    let separator = readSeparator();
-    window.addEventListener('languagechange', () => { separator = readSeparator(); });
+    let decimalSymbol = readDecimalSymbol();
+    window.addEventListener('languagechange', () => { decimalSymbol = readDecimalSymbol(); });
 
     const fields = fieldIds.map((id) => document.getElementById(id));
     const buttons = buttonIds.map((id) => document.getElementById(id));
@@ -38,7 +38,7 @@
 
     function start(core) {
         const fieldBuffer = core.cwrap('BelvanoFieldBuffer', 'number', ['number', 'number']);
-        const click = core.cwrap('BelvanoClick', 'number', ['number', 'number']);
+        const click = core.cwrap('BelvanoClick', 'number', ['number']);
         const result = core.cwrap('BelvanoResult', 'number', ['number']);
         const resultSize = core.cwrap('BelvanoResultSize', 'number', ['number']);
 
@@ -48,8 +48,9 @@
         }
 
         function onClick(button) {
-            for (let i = 0; i < 3; ++i) {
-                const bytes = encoder.encode(fields[i].value);
+            const texts = fields.map((field) => field.value).concat([decimalSymbol]);
+            for (let i = 0; i < texts.length; ++i) {
+                const bytes = encoder.encode(texts[i]);
                 const at = fieldBuffer(i, bytes.length);
                 if (!at) {
                     showMessage('Out of memory.');
@@ -57,7 +58,7 @@
                 }
                 core.HEAPU8.set(bytes, at);
             }
-            if (click(button, separator.charCodeAt(0))) {
+            if (click(button)) {
                 for (let i = 0; i < 3; ++i)
                     fields[i].value = readResult(i);
                 showMessage('');

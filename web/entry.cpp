@@ -2,9 +2,9 @@
 // UTF-8 into buffers it asks for here, clicks, then reads the three new texts
 // or the error message back. Numbers never cross into JavaScript.
 
-#include "entry.h"
+#include "web/entry.h"
 
-#include "click.h"
+#include "panel/calcpanel.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -18,10 +18,13 @@
 
 namespace {
 
-ClickFields typed;
+CalcPanel panel;
+FieldTexts typed;
+std::string decimalSymbol;
 ClickOutcome outcome;
 
-std::string* Field(ClickFields& fields, int field) {
+// Fields 0 (Hz), 1 (m/s) and 2 (m); 3 is the browser language's decimal symbol.
+std::string* Field(FieldTexts& fields, int field) {
     switch (field) {
     case 0:
         return &fields.hz;
@@ -29,16 +32,25 @@ std::string* Field(ClickFields& fields, int field) {
         return &fields.v;
     case 2:
         return &fields.bochang;
+    case 3:
+        return &decimalSymbol;
     default:
         return nullptr;
     }
+}
+
+const std::string* Result(int field) {
+    if (field < 0)
+        return &outcome.message;
+    return field < 3 ? Field(outcome.fields, field) : nullptr;
 }
 
 } // namespace
 
 extern "C" {
 
-// Room for `size` bytes of field 0 (Hz), 1 (m/s) or 2 (m); null when there is none.
+// Room for `size` bytes of field 0 (Hz), 1 (m/s), 2 (m) or of the decimal
+// symbol (3); null when there is none.
 EMSCRIPTEN_KEEPALIVE char* BelvanoFieldBuffer(int field, int size) {
     std::string* text = Field(typed, field);
     if (!text || size < 0)
@@ -53,23 +65,24 @@ EMSCRIPTEN_KEEPALIVE char* BelvanoFieldBuffer(int field, int size) {
 
 // Button 0 computes the frequency, 1 the speed, 2 the wavelength. Returns 1
 // when the fields were rewritten, 0 when there is a message instead.
-EMSCRIPTEN_KEEPALIVE int BelvanoClick(int button, int separator) {
+EMSCRIPTEN_KEEPALIVE int BelvanoClick(int button) {
     if (button < 0 || button > 2) {
         outcome = ClickOutcome{};
         return 0;
     }
-    outcome = Click(static_cast<CalcButton>(button), typed, static_cast<char>(separator));
+    panel.SetDecimalSymbol(decimalSymbol);
+    outcome = ClickOrMessage(panel, static_cast<CalcButton>(button), typed);
     return outcome.done ? 1 : 0;
 }
 
 // After a click: the new text of field 0, 1 or 2, or with field -1 the message.
 EMSCRIPTEN_KEEPALIVE const char* BelvanoResult(int field) {
-    const std::string* text = field < 0 ? &outcome.message : Field(outcome.fields, field);
+    const std::string* text = Result(field);
     return text ? text->data() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int BelvanoResultSize(int field) {
-    const std::string* text = field < 0 ? &outcome.message : Field(outcome.fields, field);
+    const std::string* text = Result(field);
     return text ? static_cast<int>(text->size()) : 0;
 }
 }

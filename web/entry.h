@@ -1,10 +1,11 @@
 #pragma once
 // What the page calls in the core, in the order it calls it: a buffer for each
-// field's UTF-8 text, the click, then the three new texts or the message.
+// field's UTF-8 text and for the decimal symbol, the click, then the three new
+// texts or the message.
 
 extern "C" {
 char* BelvanoFieldBuffer(int field, int size);
-int BelvanoClick(int button, int separator);
+int BelvanoClick(int button);
 const char* BelvanoResult(int field);
 int BelvanoResultSize(int field);
 }

@@ -10,10 +10,10 @@
 // with its integer bit (16 digits). HEX16 is the bit pattern of a double.
 // Anything else gets "error bad request".
 
-#include "errors.h"
-#include "extended.h"
-#include "fparith.h"
-#include "numtext.h"
+#include "base/errors.h"
+#include "calc/extended.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
 
 #include <bit>
 #include <cfenv>

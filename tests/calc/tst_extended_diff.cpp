@@ -3,11 +3,11 @@
 // operation and through the whole conversions. Every case set prints how
 // many cases agreed.
 
-#include "errors.h"
-#include "extended.h"
-#include "fparith.h"
-#include "fpflags.h"
-#include "numtext.h"
+#include "base/errors.h"
+#include "calc/extended.h"
+#include "calc/fparith.h"
+#include "calc/fpflags.h"
+#include "calc/numtext.h"
 
 #include <QTest>
 
@@ -25,7 +25,7 @@
 
 namespace {
 
-#include "pow10_tables.inc"
+#include "calc/pow10_tables.inc"
 
 constexpr int kCases = 1'000'000;
 

@@ -1,10 +1,10 @@
 // Number text core: text in, exact bits or text out, and the arithmetic the
 // calculator's buttons run on. Every call must leave the status flags clear.
 
-#include "errors.h"
-#include "extended.h"
-#include "fparith.h"
-#include "numtext.h"
+#include "base/errors.h"
+#include "calc/extended.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
 
 #include <QTest>
 
@@ -62,7 +62,6 @@ class TestNumtext : public QObject {
 
 private slots:
     void init() { std::feclearexcept(FE_ALL_EXCEPT); }
-    void cleanup() { SetDecimalSeparator('.'); }
 
     void parseValid_data();
     void parseValid();
@@ -75,7 +74,6 @@ private slots:
     void arithmetic_data();
     void arithmetic();
     void roundedTwice();
-    void currentSeparator();
     void raisedFlagsBeforeACall();
     void formatParseRoundTrip();
 };
@@ -456,21 +454,6 @@ void TestNumtext::roundedTwice() {
              Hex(0x1.40d69b702e80ap+1));
     QCOMPARE(Hex(DivideDoubles(0x1.3ea58d7916ac1p+0, 0x1.3aa70381f9869p+0)),
              Hex(0x1.033fef0dac0f4p+0));
-    VERIFY_FLAGS_CLEAR();
-}
-
-void TestNumtext::currentSeparator() {
-    QCOMPARE(DecimalSeparator(), '.');
-    QCOMPARE(Hex(ParseNumber("2.5")), QStringLiteral("4000a000000000000000"));
-    SetDecimalSeparator(',');
-    QCOMPARE(DecimalSeparator(), ',');
-    // The one-argument forms read the separator at each call.
-    QCOMPARE(Hex(ParseNumber("2,5")), QStringLiteral("4000a000000000000000"));
-    QCOMPARE(ErrorOf([] { ParseNumber("2.5"); }),
-             QStringLiteral("'2.5' is not a valid floating point value"));
-    QCOMPARE(QString::fromStdString(FormatNumber(0.5)), QStringLiteral("0,5"));
-    SetDecimalSeparator('.');
-    QCOMPARE(QString::fromStdString(FormatNumber(0.5)), QStringLiteral("0.5"));
     VERIFY_FLAGS_CLEAR();
 }
 

@@ -1,7 +1,7 @@
 // UInt128 against the compiler's unsigned __int128: every operation, on edge
 // operands and on a seeded random stream, must give the same bits.
 
-#include "wide.h"
+#include "calc/wide.h"
 
 #include <QTest>
 

@@ -3,13 +3,15 @@
 // message as the program writes it, their examples compute as the program
 // does, and they repeat the README's description of the calculator.
 
-#include "ErrorBox.h"
-#include "UMain.h"
-#include "errors.h"
-#include "fparith.h"
-#include "inifile.h"
-#include "numtext.h"
-#include "product.h"
+#include "base/errors.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
+#include "panel/errortext.h"
+#include "panel/helpmenu.h"
+#include "panel/product.h"
+#include "settings/inifile.h"
+#include "ui/ErrorBox.h"
+#include "ui/UMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,10 +211,10 @@ private slots:
         QTest::newRow("settings file") << save;
 
         QTest::newRow("error box caption") << QString::fromUtf8(product::kTitle);
-        QTest::newRow("hint caption") << TFrmMain::HintCaption();
+        QTest::newRow("hint caption") << QString::fromUtf8(kHintCaption);
         QTest::newRow("help file")
-            << TFrmMain::HelpFileWarning(QStringLiteral("/usr/bin/belvano.chm"));
-        QTest::newRow("web page") << TFrmMain::WebPageWarning(QString::fromUtf8(product::kWebUrl));
+            << QString::fromStdString(HelpFileWarning("/usr/bin/belvano.chm"));
+        QTest::newRow("web page") << QString::fromStdString(WebPageWarning(product::kWebUrl));
     }
     void messages() {
         QFETCH(QString, message);

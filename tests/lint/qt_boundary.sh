@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The plain C++ layers (base, calc, settings) never see Qt: no Qt header in
+# The plain C++ layers (base, calc, settings, panel, web) never see Qt: no Qt header in
 # their sources, no Qt library in what their targets link, and a program built
 # from them alone loads none.
 # Usage: tests/lint/qt_boundary.sh <link closure file> <program built from them>
@@ -11,7 +11,7 @@ status=0
 
 # Any spelling of a Qt include: <QString>, <QtCore/qstring.h>, "qglobal.h", ...
 if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/[^>"]*|q[a-z0-9_]+\.h)[>"]' \
-    "$root/base" "$root/calc" "$root/settings"; then
+    "$root/base" "$root/calc" "$root/settings" "$root/panel" "$root/web"; then
     echo "FAIL: a Qt header is included by a plain C++ layer (above)" >&2
     status=1
 fi

@@ -1,7 +1,7 @@
 // Prints the program's own path as ExecutablePath() reads it, for tests that
 // run a copy of this program from where the test needs it.
 
-#include "exepath.h"
+#include "settings/exepath.h"
 
 #include <cstdio>
 

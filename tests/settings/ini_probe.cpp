@@ -13,7 +13,7 @@
 // WriteIniString's flush to disk: twenty thousand of those take minutes on a
 // busy disk, and the atomic save is tested on its own.
 
-#include "inifile.h"
+#include "settings/inifile.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,11 +1,11 @@
 // TIniDatas: the stored language, where its file lives, and what happens when
 // the file is hostile or cannot be written.
 
-#include "Uinidatas.h"
-#include "errors.h"
-#include "exepath.h"
-#include "location.h"
-#include "settings_testutil.h"
+#include "base/errors.h"
+#include "settings/Uinidatas.h"
+#include "settings/exepath.h"
+#include "settings/location.h"
+#include "tests/settings/settings_testutil.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

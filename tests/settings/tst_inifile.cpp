@@ -1,9 +1,9 @@
 // INI reading and editing on texts, and saving to disk.
 
-#include "errors.h"
-#include "exepath.h"
-#include "inifile.h"
-#include "settings_testutil.h"
+#include "base/errors.h"
+#include "settings/exepath.h"
+#include "settings/inifile.h"
+#include "tests/settings/settings_testutil.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // The phone-access dialog, the About box and the QR picture, on the offscreen platform.
 
-#include "UAboutBox.h"
-#include "UVisitePhone.h"
-#include "product.h"
-#include "qrimage.h"
+#include "panel/product.h"
+#include "ui/UAboutBox.h"
+#include "ui/UVisitePhone.h"
+#include "ui/qrimage.h"
 
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ReadBarcode.h>

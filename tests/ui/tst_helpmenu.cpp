@@ -1,8 +1,8 @@
 // Help > Content and Help > Web with the desktop opener intercepted.
 
-#include "UMain.h"
-#include "boxreader.h"
-#include "product.h"
+#include "panel/product.h"
+#include "tests/ui/boxreader.h"
+#include "ui/UMain.h"
 
 #include <QDesktopServices>
 #include <QDir>

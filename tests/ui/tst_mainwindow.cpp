@@ -1,13 +1,13 @@
 // The main window driven through its real controls on the offscreen platform.
 
-#include "ErrorBox.h"
-#include "UAboutBox.h"
-#include "UMain.h"
-#include "UVisitePhone.h"
-#include "boxreader.h"
-#include "errors.h"
-#include "localesep.h"
-#include "numtext.h"
+#include "base/errors.h"
+#include "calc/numtext.h"
+#include "panel/separator.h"
+#include "tests/ui/boxreader.h"
+#include "ui/ErrorBox.h"
+#include "ui/UAboutBox.h"
+#include "ui/UMain.h"
+#include "ui/UVisitePhone.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -70,9 +70,9 @@ class TestMainWindow : public QObject {
 
 private slots:
     void init() {
-        SetDecimalSeparator('.');
         window_ =
             std::make_unique<TFrmMain>(dir_.filePath(QStringLiteral("belvano")).toStdString());
+        window_->Calc.SetDecimalSymbol(".");
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -83,9 +83,9 @@ private slots:
         QCOMPARE(w.windowTitle(), kTitle);
         for (QLineEdit* edit : {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang})
             QCOMPARE(edit->text(), QStringLiteral("1"));
-        QCOMPARE(w.dHz, 0.0);
-        QCOMPARE(w.dV, 0.0);
-        QCOMPARE(w.dBochang, 0.0);
+        QCOMPARE(w.Calc.dHz, 0.0);
+        QCOMPARE(w.Calc.dV, 0.0);
+        QCOMPARE(w.Calc.dBochang, 0.0);
         const BoxReading box =
             RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton); });
         QVERIFY(!box.shown);
@@ -598,12 +598,12 @@ private slots:
     }
     void separatorFromLocale() {
         QFETCH(QLocale, locale);
-        QTEST(SeparatorFromLocale(locale), "separator");
+        QTEST(SeparatorFromSymbol(locale.decimalPoint().toStdString()), "separator");
     }
 
     void commaSeparator() {
         TFrmMain& w = Window();
-        SetDecimalSeparator(',');
+        w.Calc.SetDecimalSymbol(",");
         Fill("2", "1", "2,5");
         QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton);
         QCOMPARE(w.ui.EditV->text(), QStringLiteral("5"));
@@ -616,7 +616,8 @@ private slots:
         // A locale change makes the window read the user's separator again.
         QEvent change(QEvent::LocaleChange);
         QApplication::sendEvent(&w, &change);
-        QCOMPARE(DecimalSeparator(), SeparatorFromLocale(QLocale::system()));
+        QCOMPARE(w.Calc.Separator(),
+                 SeparatorFromSymbol(QLocale::system().decimalPoint().toStdString()));
     }
 };
 

@@ -1,11 +1,11 @@
 // Hostile input through the real main window and through the number text
 // conversion alone, and the process's memory over long sessions of clicks.
 
-#include "UMain.h"
-#include "boxreader.h"
-#include "errors.h"
-#include "fparith.h"
-#include "numtext.h"
+#include "base/errors.h"
+#include "calc/fparith.h"
+#include "calc/numtext.h"
+#include "tests/ui/boxreader.h"
+#include "ui/UMain.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ double RandomDouble(Rng& rng) {
 
 // Mostly accepted: a text as typed, or as the window writes it.
 std::string NumberText(Rng& rng) {
-    return rng.Percent(50) ? ValidNumber(rng) : FormatNumber(RandomDouble(rng));
+    return rng.Percent(50) ? ValidNumber(rng) : FormatNumber(RandomDouble(rng), '.');
 }
 
 // One random text, as bytes; the window gets them as UTF-8.
@@ -124,7 +124,7 @@ std::string RandomText(Rng& rng) {
     } else if (kind < 70) {
         s = ValidNumber(rng);
     } else if (kind < 85) { // what the window itself writes
-        s = FormatNumber(RandomDouble(rng));
+        s = FormatNumber(RandomDouble(rng), '.');
     } else if (kind < 95) {
         for (std::size_t n = rng.Below(12); n > 0; --n)
             s += rng.Percent(50) ? kChinese[rng.Below(std::size(kChinese))]
@@ -250,7 +250,7 @@ struct Outcome {
 bool StoreField(const QString& text, double& value, QString& box) {
     Extended parsed = 0;
     try {
-        parsed = ParseNumber(text.toStdString());
+        parsed = ParseNumber(text.toStdString(), '.');
     } catch (const ConvertError&) {
         box = NotValid(text);
         return false;
@@ -295,13 +295,13 @@ Outcome Expected(const QString& hz, const QString& v, const QString& bochang, in
 }
 
 QString Format(double value) {
-    return QString::fromStdString(FormatNumber(value));
+    return QString::fromStdString(FormatNumber(value, '.'));
 }
 
 // The text parses and formats back to itself.
 bool RoundTrips(const QString& text) {
     try {
-        return Format(StoreDouble(ParseNumber(text.toStdString()))) == text;
+        return Format(StoreDouble(ParseNumber(text.toStdString(), '.'))) == text;
     } catch (const AppError&) {
         return false;
     }
@@ -361,10 +361,7 @@ class TestRobustness : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        gPreviousHandler = qInstallMessageHandler(QuietHandler);
-        SetDecimalSeparator('.');
-    }
+    void initTestCase() { gPreviousHandler = qInstallMessageHandler(QuietHandler); }
     void cleanupTestCase() { qInstallMessageHandler(gPreviousHandler); }
 
     // 10,000 random texts, three to a click (3,334 clicks), each on a random
@@ -429,7 +426,7 @@ private slots:
                 }
             } else {
                 const double values[] = {expected.hz, expected.v, expected.bochang};
-                const double stored[] = {w.dHz, w.dV, w.dBochang};
+                const double stored[] = {w.Calc.dHz, w.Calc.dV, w.Calc.dBochang};
                 for (int f = 0; f < 3; ++f) {
                     const QString now = edits[f]->text();
                     if (stored[f] != values[f] || now != Format(values[f]) || !RoundTrips(now))
@@ -493,7 +490,7 @@ private slots:
             };
             Extended value = 0;
             try {
-                value = ParseNumber(text);
+                value = ParseNumber(text, '.');
             } catch (const ConvertError& error) {
                 // what() is a C string: it ends at the text's first NUL.
                 std::string message = "'" + text + "' is not a valid floating point value";
@@ -522,8 +519,8 @@ private slots:
             }
             ++stored;
             try {
-                const std::string shown = FormatNumber(d);
-                const std::string again = FormatNumber(StoreDouble(ParseNumber(shown)));
+                const std::string shown = FormatNumber(d, '.');
+                const std::string again = FormatNumber(StoreDouble(ParseNumber(shown, '.')), '.');
                 if (again != shown)
                     failures.Add(what() + QStringLiteral(": %1 reads back as %2")
                                               .arg(QString::fromStdString(shown),

@@ -8,12 +8,12 @@
 // saves its settings with the language set to English, as the program does
 // at exit.
 
-#include "Uinidatas.h"
-#include "errors.h"
-#include "exepath.h"
-#include "inifile.h"
-#include "location.h"
-#include "winfiles.h"
+#include "base/errors.h"
+#include "settings/Uinidatas.h"
+#include "settings/exepath.h"
+#include "settings/inifile.h"
+#include "settings/location.h"
+#include "settings/winfiles.h"
 
 #include <windows.h>
 
