@@ -2,6 +2,7 @@
 
 #include "app/BelvanoApplication.h"
 #include "app/displayguard.h"
+#include "app/exitsave.h"
 #include "app/signalclose.h"
 #include "ui/ErrorBox.h"
 #include "ui/UAboutBox.h"
@@ -9,6 +10,7 @@
 #include "ui/UVisitePhone.h"
 
 #include <cfenv>
+#include <csignal>
 #include <iostream>
 #include <optional>
 
@@ -28,6 +30,11 @@ int main(int argc, char* argv[]) {
     // masked, so arithmetic never traps (the calculator reads the status flags
     // instead), rounding to nearest, no flag raised.
     std::fesetenv(FE_DFL_ENV);
+#if defined(SIGPIPE)
+    // A closed standard error (`belvano 2>&1 | head -c0`) makes writes fail,
+    // never ends the program. Programs it starts get the default back from Qt.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     std::optional<DisplayGuard> guard(std::in_place);
     BelvanoApplication app(argc, argv);
@@ -44,6 +51,7 @@ int main(int argc, char* argv[]) {
         TFrmVisitePhone FrmVisitePhone;
         TAboutBox AboutBox;
         FrmMain.SetHelpDialogs(&FrmVisitePhone, &AboutBox);
+        const SaveOnExit saveOnExit(FrmMain.IniDatas);
 
         signalClose.SetMainWindow(&FrmMain);
         FrmMain.show();

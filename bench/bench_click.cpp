@@ -1,6 +1,7 @@
 // One button click's work: parse three fields, compute, format, rewrite them.
 
 #include "calc/numtext.h"
+#include "tests/ui/children.h"
 #include "ui/UMain.h"
 
 #include <QApplication>
@@ -15,9 +16,9 @@ QTemporaryDir* gDir = nullptr;
 void BM_ClickCalcF(benchmark::State& state) {
     TFrmMain window(gDir->filePath(QStringLiteral("belvano")).toStdString());
     for (auto _ : state) {
-        window.ui.EditHz->setText(QStringLiteral("1"));
-        window.ui.EditV->setText(QStringLiteral("340"));
-        window.ui.EditBochang->setText(QStringLiteral("0.5"));
+        Child<QLineEdit>(window, "EditHz")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(window, "EditV")->setText(QStringLiteral("340"));
+        Child<QLineEdit>(window, "EditBochang")->setText(QStringLiteral("0.5"));
         window.BtnCalcFClick();
         benchmark::DoNotOptimize(window.Calc.dHz);
     }
@@ -28,9 +29,9 @@ BENCHMARK(BM_ClickCalcF);
 void BM_SetThreeFields(benchmark::State& state) {
     TFrmMain window(gDir->filePath(QStringLiteral("belvano")).toStdString());
     for (auto _ : state) {
-        window.ui.EditHz->setText(QStringLiteral("1"));
-        window.ui.EditV->setText(QStringLiteral("340"));
-        window.ui.EditBochang->setText(QStringLiteral("0.5"));
+        Child<QLineEdit>(window, "EditHz")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(window, "EditV")->setText(QStringLiteral("340"));
+        Child<QLineEdit>(window, "EditBochang")->setText(QStringLiteral("0.5"));
         benchmark::ClobberMemory();
     }
 }

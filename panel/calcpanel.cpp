@@ -42,3 +42,9 @@ ClickOutcome ClickOrMessage(CalcPanel& panel, CalcButton button, const FieldText
     }
     return outcome;
 }
+
+std::string FieldTooLongWarning() {
+    return "输入的文字太长，每栏最多" + std::to_string(kFieldMaxLength) +
+           "个字符\r\nThe text is too long: a field holds at most " +
+           std::to_string(kFieldMaxLength) + " characters";
+}

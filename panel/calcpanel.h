@@ -40,6 +40,14 @@ private:
     char separator_ = '.';
 };
 
+// The longest text a field holds, in UTF-16 units as the desktop's edits and
+// the page's inputs count them. A change that would make a field longer is
+// refused whole, with FieldTooLongWarning: a text cut silently would compute
+// with what happened to be left, and one of millions of characters would
+// make every box that quotes it unreadable.
+inline constexpr int kFieldMaxLength = 32767;
+std::string FieldTooLongWarning();
+
 // A click for a front-end without an error trap of its own (the web page):
 // the texts to show, or the error box's text and the fields left as typed.
 struct ClickOutcome {

@@ -21,7 +21,7 @@ std::string WebPageWarning(std::string_view address) {
 void OpenHelpContent(HelpMenuHost& host) {
     const std::string beside = host.HelpFileBeside();
     for (const std::string& path : {beside, host.HelpFileInstalled()}) {
-        if (!path.empty() && host.IsFile(path)) {
+        if (!path.empty() && host.IsFile(path) && !host.IsProgram(path)) {
             if (!host.OpenFile(path))
                 host.ShowHint(HelpFileWarning(path));
             return;

@@ -23,6 +23,9 @@ public:
     // Where an installed program's help file lives; empty when there is none.
     [[nodiscard]] virtual std::string HelpFileInstalled() const = 0;
     [[nodiscard]] virtual bool IsFile(const std::string& path) const = 0;
+    // Whether path is the running program's own file (same device and
+    // inode, or the platform's equivalent), whatever it is called.
+    [[nodiscard]] virtual bool IsProgram(const std::string& path) const = 0;
     // Hands a file or an address to the desktop; false when it refused.
     virtual bool OpenFile(const std::string& path) = 0;
     virtual bool OpenAddress(const std::string& address) = 0;
@@ -31,8 +34,9 @@ public:
 };
 
 // Opens the first help file found: beside the program first, so a renamed
-// copy with its own help keeps it, then the installed one. A missing file is
-// reported by the first place; one the desktop failed to open, by its own path.
+// copy with its own help keeps it, then the installed one. The program itself
+// is never a help file, whatever it is named. A missing file is reported by
+// the first place; one the desktop failed to open, by its own path.
 void OpenHelpContent(HelpMenuHost& host);
 
 // Opens the product page; a refusal is reported with its address.

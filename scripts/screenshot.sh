@@ -17,34 +17,35 @@ work=$(mktemp -d)
 cp "$BELVANO" "$build/belvano.chm" "$work/"
 (cd "$work" && LC_ALL=C.UTF-8 ./belvano) &
 APP_PID=$!
-WIN=$("$XWIN" wait "$TITLE" 20) || fail "no main window"
-sleep 0.5
+WIN=$(xs_wait_window "$TITLE" 20) || fail "no main window"
+xs_wait_drawn "$WIN"
 mkdir -p "$root/docs"
 import -window "$WIN" "$root/docs/main-window.png"
 
 shoot_dialog() { # keys title file
-    read -r x y _ _ < <("$XWIN" geometry "$WIN")
-    xdotool mousemove $((x + 200)) $((y + 150))
-    xdotool windowfocus "$WIN" || true
-    sleep 0.2
-    xdotool key --delay 150 $1
+    xs_wait_focus "$WIN"
+    xdotool key $1
+    "$XWIN" popup 10 >/dev/null || fail "the Help menu did not open"
+    xdotool key $2
     local dialog
-    dialog=$("$XWIN" wait "$2" 10) || fail "no dialog '$2'"
-    sleep 0.5
-    import -window "$dialog" "$root/docs/$3"
+    dialog=$(xs_wait_window "$3" 10) || fail "no dialog '$3'"
+    xs_wait_drawn "$dialog"
+    import -window "$dialog" "$root/docs/$4"
     xdotool key Escape
-    sleep 0.3
+    xs_wait_gone "$dialog" || fail "the dialog '$3' did not close"
 }
-shoot_dialog "alt+h p" '手机二维码访问本软件网站Visite with 2-Dims Code' phone-dialog.png
-shoot_dialog "alt+h a" '关于本软件About' about-box.png
+shoot_dialog alt+h p '手机二维码访问本软件网站Visite with 2-Dims Code' phone-dialog.png
+shoot_dialog alt+h a '关于本软件About' about-box.png
 # Help > Content: the desktop's opener starts the CHM viewer (xchm) on the help
 # file beside the program.
-xdotool windowfocus "$WIN" || true
-xdotool key --delay 150 alt+h c
+xs_wait_focus "$WIN"
+xdotool key alt+h
+"$XWIN" popup 10 >/dev/null || fail "the Help menu did not open"
+xdotool key c
 viewer=$(timeout 20 xdotool search --sync --onlyvisible --name '波动计算器Belvano 帮助 Help' | head -n1) ||
     fail "no help viewer"
-xdotool windowsize "$viewer" 1000 700
-sleep 1.5
+xdotool windowsize --sync "$viewer" 1000 700
+xs_wait_drawn "$viewer"
 import -window "$viewer" "$root/docs/help-build.png"
 "$XWIN" close "$viewer"
 close_app

@@ -1,4 +1,5 @@
 #include "ui/UAboutBox.h"
+#include "ui_TABOUTBOX.h"
 
 #include "panel/product.h"
 
@@ -13,14 +14,17 @@ constexpr int kClientHeight = 263;
 
 TAboutBox::TAboutBox(QWidget* parent)
     : FixedDialog(QSize(kClientWidth, kClientHeight), 12, parent) {
-    ui.setupUi(this);
+    ui = std::make_unique<Ui::TAboutBox>();
+    ui->setupUi(this);
 
     // The icon at its own 32 × 32 in the top-left corner of its slightly larger frame.
-    ui.ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/belvano.png")));
-    ui.ProductName->setText(QString::fromUtf8(product::kName));
-    ui.Copyright->setText(QString::fromUtf8(product::kRightsZh));
-    ui.Label1->setText(QString::fromUtf8(product::kRightsEn));
+    ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/belvano.png")));
+    ui->ProductName->setText(QString::fromUtf8(product::kName));
+    ui->Copyright->setText(QString::fromUtf8(product::kRightsZh));
+    ui->Label1->setText(QString::fromUtf8(product::kRightsEn));
     FitLabelHeights(this);
 
-    connect(ui.OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TAboutBox::~TAboutBox() = default;

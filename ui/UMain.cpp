@@ -7,17 +7,14 @@
 #include "ui/UAboutBox.h"
 #include "ui/UVisitePhone.h"
 #include "ui/enterkey.h"
+#include "ui/fieldlimit.h"
 #include "ui/uifont.h"
+#include "ui_TFRMMAIN.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QStatusBar>
-#include <QUrl>
 
 namespace {
 
@@ -33,85 +30,54 @@ void SetFieldText(QLineEdit* edit, const std::string& text) {
     edit->setText(QString::fromStdString(text));
 }
 
-// Paths are handed over in the file system's own bytes.
-QString FromNative(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-// The Help menu's way to the desktop.
-class DesktopHelpHost final : public HelpMenuHost {
-public:
-    DesktopHelpHost(const TFrmMain& window, QWidget* owner) : window_(window), owner_(owner) {}
-
-    [[nodiscard]] std::string HelpFileBeside() const override { return window_.HelpFileName(); }
-    [[nodiscard]] std::string HelpFileInstalled() const override {
-        return window_.InstalledHelpFileName();
-    }
-    [[nodiscard]] bool IsFile(const std::string& path) const override {
-        return QFileInfo(FromNative(path)).isFile();
-    }
-    bool OpenFile(const std::string& path) override {
-        // A file URL hands the path to the desktop's opener as data, never as a command line.
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(FromNative(path)));
-    }
-    bool OpenAddress(const std::string& address) override {
-        return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
-    }
-    void ShowHint(const std::string& text) override {
-        ShowMessageBox(QMessageBox::Warning, QString::fromUtf8(kHintCaption),
-                       QString::fromStdString(text), owner_);
-    }
-
-private:
-    const TFrmMain& window_;
-    QWidget* owner_;
-};
-
 } // namespace
 
 TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
-    : QMainWindow(parent), exePath_(exePath), IniDatas(exePath) {
-    ui.setupUi(this);
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>()), exePath_(exePath),
+      IniDatas(exePath) {
+    ui->setupUi(this);
     ReadDecimalSymbol();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(UiFont(15));
-    ui.MainMnu->setFont(QApplication::font(ui.MainMnu));
+    ui->MainMnu->setFont(QApplication::font(ui->MainMnu));
 
-    N1 = ui.MnuHelp->insertSeparator(ui.MnuAbout);
+    N1 = ui->MnuHelp->insertSeparator(ui->MnuAbout);
     N1->setObjectName(QStringLiteral("N1"));
 
     // Two fixed panels; the status bar keeps the system's own font.
-    ui.StatusBar1->setFont(QApplication::font(ui.StatusBar1));
-    ui.StatusBar1->setFixedHeight(kStatusBarHeight);
-    StatusPanel0 = new QLabel(QStringLiteral("就绪"), ui.StatusBar1);
+    ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));
+    ui->StatusBar1->setFixedHeight(kStatusBarHeight);
+    StatusPanel0 = new QLabel(QStringLiteral("就绪"), ui->StatusBar1);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(50);
-    StatusPanel1 = new QLabel(QString::fromUtf8(product::kRightsStatus), ui.StatusBar1);
+    StatusPanel1 = new QLabel(QString::fromUtf8(product::kRightsStatus), ui->StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     for (QLabel* panel : {StatusPanel0, StatusPanel1})
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ui.StatusBar1->addWidget(StatusPanel0);
-    ui.StatusBar1->addWidget(StatusPanel1, 1);
+    ui->StatusBar1->addWidget(StatusPanel0);
+    ui->StatusBar1->addWidget(StatusPanel1, 1);
 
     // The client area below the menu bar is fixed; the menu bar adds its own height.
-    setFixedSize(kClientWidth, ui.MainMnu->sizeHint().height() + kClientHeight);
+    setFixedSize(kClientWidth, ui->MainMnu->sizeHint().height() + kClientHeight);
 
-    for (QPushButton* button : {ui.BtnCalcF, ui.BtnCalcV, ui.BtnCalceWave})
+    for (QLineEdit* edit : {ui->EditHz, ui->EditV, ui->EditBochang})
+        RefuseOverlongText(edit);
+    for (QPushButton* button : {ui->BtnCalcF, ui->BtnCalcV, ui->BtnCalceWave})
         PressOnEnter(button);
-    connect(ui.BtnCalcF, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcFClick));
-    connect(ui.BtnCalcV, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcVClick));
-    connect(ui.BtnCalceWave, &QPushButton::clicked, this,
+    connect(ui->BtnCalcF, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcFClick));
+    connect(ui->BtnCalcV, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcVClick));
+    connect(ui->BtnCalceWave, &QPushButton::clicked, this,
             Trapped(this, &TFrmMain::BtnCalceWaveClick));
-    connect(ui.MnuExit, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuExitClick));
-    connect(ui.MnuSet, &QMenu::aboutToShow, this, Trapped(this, &TFrmMain::MnuSetClick));
-    connect(ui.MnuChinese, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuChineseClick));
-    connect(ui.MnuEnglish, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuEnglishClick));
-    connect(ui.MnuContent, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuContentClick));
-    connect(ui.MnuWeb, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuWebClick));
-    connect(ui.MnuPhone, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuPhoneClick));
-    connect(ui.MnuAbout, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuAboutClick));
+    connect(ui->MnuExit, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuExitClick));
+    connect(ui->MnuSet, &QMenu::aboutToShow, this, Trapped(this, &TFrmMain::MnuSetClick));
+    connect(ui->MnuChinese, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuChineseClick));
+    connect(ui->MnuEnglish, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuEnglishClick));
+    connect(ui->MnuContent, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuContentClick));
+    connect(ui->MnuWeb, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuWebClick));
+    connect(ui->MnuPhone, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuPhoneClick));
+    connect(ui->MnuAbout, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuAboutClick));
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -122,13 +88,13 @@ void TFrmMain::SetHelpDialogs(TFrmVisitePhone* phone, TAboutBox* about) {
 }
 
 FieldTexts TFrmMain::Typed() const {
-    return {FieldText(ui.EditHz), FieldText(ui.EditV), FieldText(ui.EditBochang)};
+    return {FieldText(ui->EditHz), FieldText(ui->EditV), FieldText(ui->EditBochang)};
 }
 
 void TFrmMain::ShowResults(const FieldTexts& shown) {
-    SetFieldText(ui.EditBochang, shown.bochang);
-    SetFieldText(ui.EditHz, shown.hz);
-    SetFieldText(ui.EditV, shown.v);
+    SetFieldText(ui->EditBochang, shown.bochang);
+    SetFieldText(ui->EditHz, shown.hz);
+    SetFieldText(ui->EditV, shown.v);
 }
 
 void TFrmMain::BtnCalcFClick() {
@@ -159,8 +125,8 @@ void TFrmMain::FormShow() {
 }
 
 void TFrmMain::MnuSetClick() {
-    ui.MnuChinese->setChecked(IniDatas.bChinese);
-    ui.MnuEnglish->setChecked(!IniDatas.bChinese);
+    ui->MnuChinese->setChecked(IniDatas.bChinese);
+    ui->MnuEnglish->setChecked(!IniDatas.bChinese);
 }
 
 void TFrmMain::MnuChineseClick() {
@@ -184,21 +150,16 @@ std::string TFrmMain::HelpFileName() const {
 }
 
 std::string TFrmMain::InstalledHelpFileName() const {
-    const QFileInfo beside(FromNative(HelpFileName()));
-    if (beside.isRelative())
-        return {};
-    return QFile::encodeName(QDir::cleanPath(beside.path() + QStringLiteral("/../share/belvano/") +
-                                             beside.fileName()))
-        .toStdString();
+    return InstalledHelpFile(exePath_, places_);
 }
 
 void TFrmMain::MnuContentClick() {
-    DesktopHelpHost host(*this, this);
+    DesktopHelpHost host(exePath_, InstalledHelpFileName(), this);
     OpenHelpContent(host);
 }
 
 void TFrmMain::MnuWebClick() {
-    DesktopHelpHost host(*this, this);
+    DesktopHelpHost host(exePath_, {}, this);
     OpenWebPage(host);
 }
 

@@ -4,16 +4,20 @@
 #include "panel/calcpanel.h"
 #include "settings/Uinidatas.h"
 #include "settings/exepath.h"
-#include "ui_TFRMMAIN.h"
+#include "ui/desktophelp.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 
 class QLabel;
 class TAboutBox;
 class TFrmVisitePhone;
+namespace Ui {
+class TFrmMain;
+}
 
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -28,7 +32,6 @@ public:
     // and so destroyed before it; the menu forgets each one as it goes.
     void SetHelpDialogs(TFrmVisitePhone* phone, TAboutBox* about);
 
-    Ui::TFrmMain ui;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QAction* N1 = nullptr;
@@ -52,9 +55,11 @@ public:
 
     // The help file beside the executable, worked out on every use.
     [[nodiscard]] std::string HelpFileName() const;
-    // Where an installed program's help file lives: the same name in
-    // ../share/belvano/ from the executable's folder; empty for a relative path.
+    // The installed program's help file in the install data folder; empty for
+    // a program anywhere else (see InstalledHelpFile).
     [[nodiscard]] std::string InstalledHelpFileName() const;
+    // For tests: where the program counts as installed.
+    void SetInstallPlaces(InstallPlaces places) { places_ = std::move(places); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,7 +73,10 @@ private:
     void ApplyChinese();
     void ApplyEnglish();
 
+    // The layout's controls, built by uic; held here only.
+    std::unique_ptr<Ui::TFrmMain> ui;
     std::string exePath_;
+    InstallPlaces places_ = ConfiguredInstallPlaces();
     // A failed save at exit shows the error box while this window is being
     // destroyed, after the dialogs: its event loop may still reach the menu.
     QPointer<TFrmVisitePhone> phone_;

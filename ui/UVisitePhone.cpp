@@ -1,4 +1,5 @@
 #include "ui/UVisitePhone.h"
+#include "ui_TFRMVISITEPHONE.h"
 
 #include "panel/product.h"
 #include "ui/ErrorBox.h"
@@ -24,19 +25,22 @@ static_assert(sizeof(product::kWebUrl) - 1 <= kMaxAddressBytes,
 
 TFrmVisitePhone::TFrmVisitePhone(QWidget* parent)
     : FixedDialog(QSize(kClientWidth, kClientHeight), 15, parent) {
-    ui.setupUi(this);
+    ui = std::make_unique<Ui::TFrmVisitePhone>();
+    ui->setupUi(this);
 
     // Drawn once: the address is fixed, so every showing shows the same picture.
-    ui.Img2DimsCode->setPixmap(
+    ui->Img2DimsCode->setPixmap(
         QPixmap::fromImage(QrImage(QByteArray(product::kWebUrl), kCodeSize)));
     // What a screen reader reads for the picture: the address it holds.
-    ui.Img2DimsCode->setAccessibleName(QStringLiteral("二维码QR code: ") +
-                                       QString::fromUtf8(product::kWebUrl));
+    ui->Img2DimsCode->setAccessibleName(QStringLiteral("二维码QR code: ") +
+                                        QString::fromUtf8(product::kWebUrl));
 
-    connect(ui.BtnClose, &QPushButton::clicked, this,
+    connect(ui->BtnClose, &QPushButton::clicked, this,
             Trapped(this, &TFrmVisitePhone::BtnCloseClick));
 }
 
 void TFrmVisitePhone::BtnCloseClick() {
     close();
 }
+
+TFrmVisitePhone::~TFrmVisitePhone() = default;

@@ -1,17 +1,24 @@
 #pragma once
 // The phone-access dialog: the product web page as a QR code to scan.
 
-#include "ui_TFRMVISITEPHONE.h"
-
 #include "ui/fixeddialog.h"
+
+#include <memory>
+
+namespace Ui {
+class TFrmVisitePhone;
+}
 
 class TFrmVisitePhone : public FixedDialog {
     Q_OBJECT
 
 public:
     explicit TFrmVisitePhone(QWidget* parent = nullptr);
-
-    Ui::TFrmVisitePhone ui;
+    ~TFrmVisitePhone() override;
 
     void BtnCloseClick();
+
+private:
+    // The layout's controls, built by uic; held here only.
+    std::unique_ptr<Ui::TFrmVisitePhone> ui;
 };

@@ -3,30 +3,18 @@
 
 TITLE='波动计算器Belvano'
 
-# start_x [Xvfb options...]: a private X server on a display number it picks
-# itself among the free ones; fails unless it comes up within ten seconds.
+. "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+
+# start_x [Xvfb options...]: a private X server (see xs_start); the program
+# started by start_app is ended with it on exit.
 start_x() {
-    local fdfile number=''
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$fdfile" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    trap stop_x EXIT
-    # The number is written once the server listens.
-    for _ in $(seq 200); do
-        number=$(head -n1 "$fdfile")
-        [ -n "$number" ] && [ "$(wc -l <"$fdfile")" -ge 1 ] && break
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    rm -f "$fdfile"
-    [[ "$number" =~ ^[0-9]+$ ]] && kill -0 "$XVFB_PID" 2>/dev/null ||
-        fail "Xvfb did not start (display '${number}')"
-    export DISPLAY=":$number"
+    [ -n "$(trap -p EXIT)" ] || trap stop_x EXIT
+    xs_start "$@"
 }
 
 stop_x() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null || true
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+    xs_stop
 }
 
 fail() {
@@ -66,15 +54,7 @@ wait_pid() {
 # focus: gives the main window the keyboard, as clicking into it would, and
 # waits until the server reports it focused.
 focus() {
-    local x y
-    read -r x y _ _ < <("$XWIN" geometry "$WIN")
-    xdotool mousemove $((x + 200)) $((y + 200))
-    for _ in $(seq 100); do
-        xdotool windowfocus "$WIN" 2>/dev/null || true
-        [ "$(xdotool getwindowfocus)" = "$((WIN))" ] && return 0
-        sleep 0.05
-    done
-    fail "the main window did not take the focus"
+    xs_wait_focus "$WIN"
 }
 
 # choose_english: Set > English through the keyboard; returns once the menu has closed.

@@ -6,6 +6,7 @@
 //   xwin geometry ID          print x y width height of its client area
 //   xwin popup SECONDS        print the id of a viewable popup (a menu)
 //   xwin nopopup SECONDS      wait until no popup is viewable
+//   xwin gone ID SECONDS      wait until window ID is no longer viewable
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -117,6 +118,19 @@ int WaitNoPopup(Display* display, double seconds) {
     return 1;
 }
 
+int WaitGone(Display* display, Window window, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) ||
+            attributes.map_state != IsViewable)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "xwin: window 0x%lx is still viewable\n", window);
+    return 1;
+}
+
 int Close(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -147,7 +161,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: xwin wait TITLE SECONDS | close ID | geometry ID | popup SECONDS | "
-                     "nopopup SECONDS\n");
+                     "nopopup SECONDS | gone ID SECONDS\n");
         return 2;
     }
     // Windows come and go while we look: a window destroyed between two
@@ -169,6 +183,8 @@ int main(int argc, char** argv) {
         status = WaitPopup(display, std::atof(argv[2]));
     else if (command == "nopopup")
         status = WaitNoPopup(display, std::atof(argv[2]));
+    else if (command == "gone" && argc == 4)
+        status = WaitGone(display, std::strtoul(argv[2], nullptr, 0), std::atof(argv[3]));
     else if (command == "geometry")
         status = Geometry(display, std::strtoul(argv[2], nullptr, 0));
     XCloseDisplay(display);

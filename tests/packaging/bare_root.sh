@@ -4,13 +4,17 @@
 #   bare_init                 needs root and the tools; work folder, cleanup trap
 #   bare_make_root [PKGS...]  mmdebstrap --variant=apt bookworm (PKGS: --include)
 #   bare_install_deb DEB [apt-get options...]   apt-get install ./DEB inside
-#   bare_start_display        Xvfb outside; the root sees its socket
+#   bare_start_display [WM...]  Xvfb outside (tests/xsession.sh), whose socket
+#                             the root sees; with WM, that window manager runs
+#                             inside and this returns once it has claimed the screen
 #   bare_run_program CMD...   starts CMD inside, waits for the main window (WIN)
 #   bare_screenshot FILE      keeps a picture of the window
 #   bare_close_program        the close box; expects status 0
 # bare_in CMD... runs a command inside the root; bare_timed LABEL CMD... prints
 # how long a step took. Everything mounted or started is undone on exit.
 # Needs: XWIN (tests/app/xwin, run outside).
+
+. "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
 
 BARE_TITLE='波动计算器Belvano'
 BARE_SUITE=bookworm
@@ -23,7 +27,7 @@ bare_fail() {
 bare_init() {
     [ "$(id -u)" -eq 0 ] || bare_fail "making a root with mmdebstrap and chroot into it needs root"
     local tool
-    for tool in mmdebstrap chroot mount umount mountpoint Xvfb import "$XWIN"; do
+    for tool in mmdebstrap chroot mount umount mountpoint Xvfb xprop xdotool import "$XWIN"; do
         command -v "$tool" >/dev/null ||
             bare_fail "$tool is missing (scripts/setup.sh installs what this test needs)"
     done
@@ -97,15 +101,10 @@ bare_install_deb() {
 }
 
 bare_start_display() {
-    local fdfile=$BARE_WORK/display
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >"$BARE_WORK/xvfb.log" 2>&1 &
-    BARE_XVFB_PID=$!
-    for _ in $(seq 200); do
-        [ -s "$fdfile" ] && break
-        sleep 0.05
-    done
-    [ -s "$fdfile" ] || { cat "$BARE_WORK/xvfb.log"; bare_fail "Xvfb did not start"; }
-    export DISPLAY=":$(head -n1 "$fdfile")"
+    XS_LOGS=$BARE_WORK
+    xs_start
+    [ $# -eq 0 ] || xs_start_wm chroot "$BARE_ROOT" env -i HOME=/root \
+        PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY" "$@"
 }
 
 # bare_run_program CMD...: root's login environment inside the root, nothing
@@ -119,7 +118,7 @@ bare_run_program() {
             sh -c 'cd && exec "$@"' sh "$@"
     ) &
     BARE_APP_PID=$!
-    WIN=$("$XWIN" wait "$BARE_TITLE" 30) || {
+    WIN=$(xs_wait_window "$BARE_TITLE" 30) || {
         cat "$BARE_WORK/program.err"
         bare_fail "the main window did not appear"
     }
@@ -128,7 +127,7 @@ bare_run_program() {
 # bare_screenshot FILE [WINDOW]: the main window unless told otherwise.
 bare_screenshot() {
     mkdir -p "$(dirname "$1")"
-    sleep 1 # let the first paint finish
+    xs_wait_drawn "${2:-$WIN}"
     import -window "${2:-$WIN}" "$1" || bare_fail "screenshot failed"
     echo "screenshot: $1"
 }
@@ -152,11 +151,12 @@ bare_cleanup() {
     # A job ended by a signal reports it through wait: that is no failure here,
     # and under set -e it would end the cleanup half-way.
     local pid
-    for pid in "${BARE_APP_PID:-}" "${BARE_WM_PID:-}" "${BARE_XVFB_PID:-}"; do
+    for pid in "${BARE_APP_PID:-}"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    xs_stop
     # Anything still running inside holds the mounts.
     if [ -d "${BARE_ROOT:-}/proc" ]; then
         local link

@@ -38,21 +38,14 @@ grep -Eq "^MimeType=(.*;)?$type(;|$)" "$desktop" 2>/dev/null ||
     bare_fail "$app does not declare $type"
 grep -qi 'chm' "$desktop" || bare_fail "$app is not a CHM viewer"
 
-bare_start_display
-# exec, not a redirection of the call: the job then keeps no copy of the test's
-# own output, which would hold ctest waiting should the job outlive the test.
-(
-    exec </dev/null >"$BARE_WORK/openbox.log" 2>&1
-    bare_in env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY" openbox
-) &
-BARE_WM_PID=$!
-sleep 1
+bare_start_display openbox
 bare_run_program /usr/bin/belvano
 
 # Alt+H opens the Help menu, C (帮助主题&Content) chooses the item.
-xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
-sleep 0.5
-xdotool key --delay 200 alt+h c
+xs_wait_focus "$WIN"
+xdotool key alt+h
+"$XWIN" popup 10 >/dev/null || bare_fail "the Help menu did not open"
+xdotool key c
 viewer=$(timeout 30 xdotool search --sync --onlyvisible --name "$HELP_TITLE" | head -n1) || true
 if xdotool search --onlyvisible --name "$HINT_TITLE" >/dev/null 2>&1; then
     bare_screenshot "$SHOT" root
@@ -67,8 +60,7 @@ echo "viewer: $(xdotool getwindowname "$viewer")"
 pid=$(xdotool getwindowpid "$viewer") || bare_fail "the viewer window names no process"
 [ "$(readlink "/proc/$pid/root")" = "$BARE_ROOT" ] && [ "$(cat "/proc/$pid/comm")" = xchm ] ||
     bare_fail "the window is not the root's xchm"
-sleep 2 # the first page
-bare_screenshot "$SHOT" root
+bare_screenshot "$SHOT" root # once the first page is drawn
 "$XWIN" close "$viewer"
 bare_close_program
 echo "bare root help: ok"

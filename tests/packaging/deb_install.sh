@@ -9,7 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/../app/lib.sh"
 
 [ "$(id -u)" -eq 0 ] || fail "installs a package system-wide, so it runs only as root"
-for tool in apt-get dpkg-deb setpriv useradd userdel getent Xvfb; do
+for tool in apt-get dpkg-deb setpriv useradd userdel getent Xvfb xprop xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs what this test needs)"
 done
 if dpkg-query -W -f='${Status}' belvano 2>/dev/null | grep -q 'install ok installed'; then
@@ -25,10 +25,9 @@ export DEBIAN_FRONTEND=noninteractive
 apt_opts=(-y -q -o DPkg::Lock::Timeout=120)
 
 cleanup() {
-    local xvfb=${XVFB_PID:-}
+    # Waits for the server to end: userdel refuses while the user's X server
+    # is still going down.
     stop_x
-    # userdel refuses while the user's X server is still going down.
-    [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null || true
     if [ "$installed" -eq 1 ]; then
         apt-get purge "${apt_opts[@]}" belvano >/dev/null 2>&1 || true
     fi
@@ -93,16 +92,8 @@ rm -rf "$home/.config/belvano"
 as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
 
 # The X server runs as that user too, as on a desktop session.
-fdfile=$work/display
-"${as_user[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-    3>"$fdfile" >"$work/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$fdfile" ] && break
-    sleep 0.05
-done
-[ -s "$fdfile" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$fdfile")"
+XS_AS=("${as_user[@]}")
+start_x
 
 # A clean login environment: no XDG_CONFIG_HOME, so ~/.config is the store.
 cd "$home"

@@ -17,6 +17,7 @@ public:
     std::string beside = "/opt/b/belvano.chm";
     std::string installed = "/usr/share/belvano/belvano.chm";
     std::set<std::string> files;
+    std::string program = "/opt/b/belvano";
     bool opens = true;
     std::vector<std::string> opened;
     std::vector<std::string> hints;
@@ -24,6 +25,7 @@ public:
     std::string HelpFileBeside() const override { return beside; }
     std::string HelpFileInstalled() const override { return installed; }
     bool IsFile(const std::string& path) const override { return files.count(path) != 0; }
+    bool IsProgram(const std::string& path) const override { return path == program; }
     bool OpenFile(const std::string& path) override {
         opened.push_back(path);
         return opens;
@@ -43,15 +45,18 @@ TEST_CASE("Help > Content opens the first help file found, or warns") {
         const char* name;
         std::set<std::string> files;
         bool installedKnown;
+        bool besideIsProgram;
         bool opens;
         std::vector<std::string> opened;
         std::vector<std::string> hints;
     } cases[] = {
-        {"beside first",       {"/opt/b/belvano.chm", "/usr/share/belvano/belvano.chm"}, true,  true,  {"/opt/b/belvano.chm"}, {}},
-        {"then installed",     {"/usr/share/belvano/belvano.chm"},                      true,  true,  {"/usr/share/belvano/belvano.chm"}, {}},
-        {"none: beside named", {},                                                      true,  true,  {}, {HelpFileWarning("/opt/b/belvano.chm")}},
-        {"no installed place", {"/usr/share/belvano/belvano.chm"},                      false, true,  {}, {HelpFileWarning("/opt/b/belvano.chm")}},
-        {"refused: own path",  {"/usr/share/belvano/belvano.chm"},                      true,  false, {"/usr/share/belvano/belvano.chm"}, {HelpFileWarning("/usr/share/belvano/belvano.chm")}},
+        {"beside first",       {"/opt/b/belvano.chm", "/usr/share/belvano/belvano.chm"}, true,  false, true,  {"/opt/b/belvano.chm"}, {}},
+        {"then installed",     {"/usr/share/belvano/belvano.chm"},                      true,  false, true,  {"/usr/share/belvano/belvano.chm"}, {}},
+        {"none: beside named", {},                                                      true,  false, true,  {}, {HelpFileWarning("/opt/b/belvano.chm")}},
+        {"no installed place", {"/usr/share/belvano/belvano.chm"},                      false, false, true,  {}, {HelpFileWarning("/opt/b/belvano.chm")}},
+        {"refused: own path",  {"/usr/share/belvano/belvano.chm"},                      true,  false, false, {"/usr/share/belvano/belvano.chm"}, {HelpFileWarning("/usr/share/belvano/belvano.chm")}},
+        {"beside is the program, no other", {"/opt/b/belvano.chm"},                      false, true,  true,  {}, {HelpFileWarning("/opt/b/belvano.chm")}},
+        {"beside is the program, installed", {"/opt/b/belvano.chm", "/usr/share/belvano/belvano.chm"}, true, true, true, {"/usr/share/belvano/belvano.chm"}, {}},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -61,6 +66,8 @@ TEST_CASE("Help > Content opens the first help file found, or warns") {
         host.opens = c.opens;
         if (!c.installedKnown)
             host.installed.clear();
+        if (c.besideIsProgram)
+            host.program = host.beside;
         OpenHelpContent(host);
         CHECK(host.opened == c.opened);
         CHECK(host.hints == c.hints);

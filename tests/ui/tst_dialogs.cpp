@@ -1,6 +1,7 @@
 // The phone-access dialog, the About box and the QR picture, on the offscreen platform.
 
 #include "panel/product.h"
+#include "tests/ui/children.h"
 #include "ui/UAboutBox.h"
 #include "ui/UVisitePhone.h"
 #include "ui/qrimage.h"
@@ -312,7 +313,7 @@ private slots:
     }
 
     void aboutDefaultButton() {
-        QVERIFY(about_->ui.OKButton->isDefault());
+        QVERIFY(Child<QPushButton>(*about_, "OKButton")->isDefault());
         // Enter anywhere in the box presses it and closes the box with OK.
         const int result =
             ExecWith(*about_, [&] { QTest::keyClick(KeyTarget(*about_), Qt::Key_Return); });
@@ -335,7 +336,8 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(int, key);
         QDialog* d = DialogNamed(dialog);
-        QPushButton* button = d == phone_ ? phone_->ui.BtnClose : about_->ui.OKButton;
+        QPushButton* button = d == phone_ ? Child<QPushButton>(*phone_, "BtnClose")
+                                          : Child<QPushButton>(*about_, "OKButton");
         int clicks = 0;
         const auto counting = connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
         bool focused = false;
@@ -359,8 +361,9 @@ private slots:
     // run has (QT_SCALE_FACTOR).
     void aboutLabelsFitTheirFont() {
         QVERIFY(QString::fromUtf8(product::kRightsEn).contains(QRegularExpression("[gjpqy]")));
-        for (QLabel* label : {about_->ui.ProductName, about_->ui.Version, about_->ui.Copyright,
-                              about_->ui.Label1}) {
+        for (QLabel* label :
+             {Child<QLabel>(*about_, "ProductName"), Child<QLabel>(*about_, "Version"),
+              Child<QLabel>(*about_, "Copyright"), Child<QLabel>(*about_, "Label1")}) {
             const QByteArray name = label->objectName().toLatin1();
             QVERIFY2(label->height() >= label->fontMetrics().height(), name.constData());
             const QImage shown = label->grab().toImage();
@@ -383,7 +386,7 @@ private slots:
 
     // A screen reader names the QR picture by the address it holds.
     void phonePictureNamed() {
-        QLabel* picture = phone_->ui.Img2DimsCode;
+        QLabel* picture = Child<QLabel>(*phone_, "Img2DimsCode");
         QVERIFY(picture->accessibleName().contains(QString::fromUtf8(product::kWebUrl)));
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picture);
         QVERIFY(accessible);
@@ -393,7 +396,7 @@ private slots:
     void aboutIcon() {
         const QImage icon(QStringLiteral(":/belvano.png"));
         QCOMPARE(icon.size(), QSize(32, 32));
-        QLabel* label = about_->ui.ProgramIcon;
+        QLabel* label = Child<QLabel>(*about_, "ProgramIcon");
         QCOMPARE(label->pixmap().size(), QSize(32, 32));
         // Drawn unscaled at the top-left: every opaque pixel of the icon lands where it is.
         const QImage shown = label->grab().toImage();
@@ -414,7 +417,7 @@ private slots:
     void aboutPanelBevel() {
         // Lowered outer edge (dark top-left, light bottom-right) around a raised
         // inner one (light top-left, dark bottom-right).
-        const QImage panel = about_->ui.Panel1->grab().toImage();
+        const QImage panel = Child<QWidget>(*about_, "Panel1")->grab().toImage();
         const int r = panel.width() - 1, b = panel.height() - 1;
         const int mid = panel.height() / 2, centre = panel.width() / 2;
         auto grey = [&](int x, int y) { return qGray(panel.pixel(x, y)); };
@@ -427,7 +430,7 @@ private slots:
     }
 
     void phonePicture() {
-        QLabel* label = phone_->ui.Img2DimsCode;
+        QLabel* label = Child<QLabel>(*phone_, "Img2DimsCode");
         QCOMPARE(label->pixmap().size(), QSize(210, 210));
         // What the screen shows, not only what the label holds.
         const QImage shown = label->grab().toImage();
@@ -468,7 +471,8 @@ private slots:
             const int result = ExecWith(d, [&] {
                 look = d.grab().toImage();
                 place = d.geometry();
-                QPushButton* button = &d == phone_ ? phone_->ui.BtnClose : about_->ui.OKButton;
+                QPushButton* button = &d == phone_ ? Child<QPushButton>(*phone_, "BtnClose")
+                                                   : Child<QPushButton>(*about_, "OKButton");
                 switch (step.how) {
                 case Button:
                     QTest::mouseClick(button, Qt::LeftButton);

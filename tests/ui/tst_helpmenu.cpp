@@ -2,6 +2,7 @@
 
 #include "panel/product.h"
 #include "tests/ui/boxreader.h"
+#include "tests/ui/children.h"
 #include "ui/UMain.h"
 
 #include <QDesktopServices>
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -42,6 +45,12 @@ class TestHelpMenu : public QObject {
                                             "noSuchOpener");
     }
 
+    // Installed as a package would be: programs in <root>/bin, data in <root>/share.
+    static InstallPlaces PlacesUnder(const QString& root) {
+        return {(root + QStringLiteral("/bin")).toStdString(),
+                (root + QStringLiteral("/share")).toStdString()};
+    }
+
     static void CheckHint(const BoxReading& box, const QString& text) {
         QVERIFY(box.shown);
         QCOMPARE(box.text, text);
@@ -62,76 +71,51 @@ private slots:
         InterceptOpener();
     }
 
-    // The program sits in <folder>/bin; a package puts the help in <folder>/share/belvano.
+    // The program sits in <folder>/bin with <folder>/share/belvano beside it,
+    // as a package lays them out. Only where the build installs the program
+    // does it look in the data folder; a copy anywhere else must not, since
+    // whoever can write its parent folder (/tmp for a copy in /tmp/app) could
+    // plant a "help file" there.
     void content_data() {
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("beside");    // file, none or folder
-        QTest::addColumn<QString>("installed"); // file, none or folder
-        QTest::addColumn<QString>("opens");     // beside, installed or none
-        QTest::newRow("beside") << "plain"
-                                << "file"
-                                << "none"
-                                << "beside";
-        QTest::newRow("absent") << "plain"
-                                << "none"
-                                << "none"
-                                << "none";
-        QTest::newRow("folder in its place") << "plain"
-                                             << "folder"
-                                             << "none"
-                                             << "none";
-        QTest::newRow("installed only") << "plain"
-                                        << "none"
-                                        << "file"
-                                        << "installed";
-        QTest::newRow("beside wins over installed") << "plain"
-                                                    << "file"
-                                                    << "file"
-                                                    << "beside";
-        QTest::newRow("folder beside, installed file") << "plain"
-                                                       << "folder"
-                                                       << "file"
-                                                       << "installed";
-        QTest::newRow("installed folder only") << "plain"
-                                               << "none"
-                                               << "folder"
-                                               << "none";
-        QTest::newRow("shell metacharacters, beside") << "a b;$(touch pwned)&`touch x` 'q'"
-                                                      << "file"
-                                                      << "none"
-                                                      << "beside";
-        QTest::newRow("shell metacharacters, installed") << "a b;$(touch pwned)&`touch x` 'q'"
-                                                         << "none"
-                                                         << "file"
-                                                         << "installed";
-        QTest::newRow("shell metacharacters, absent") << "a b;$(touch pwned)|c"
-                                                      << "none"
-                                                      << "none"
-                                                      << "none";
-        QTest::newRow("Chinese folder") << "波动 计算"
-                                        << "file"
-                                        << "none"
-                                        << "beside";
+        QTest::addColumn<bool>("isInstalled"); // <folder>/bin is the install folder
+        QTest::addColumn<QString>("beside");   // file, none or folder
+        QTest::addColumn<QString>("inData");   // in <folder>/share/belvano: file, none or folder
+        QTest::addColumn<QString>("opens");    // beside, installed or none
+        // clang-format off
+        QTest::newRow("beside")                          << "plain" << true  << "file"   << "none"   << "beside";
+        QTest::newRow("absent")                          << "plain" << true  << "none"   << "none"   << "none";
+        QTest::newRow("folder in its place")             << "plain" << true  << "folder" << "none"   << "none";
+        QTest::newRow("installed only")                  << "plain" << true  << "none"   << "file"   << "installed";
+        QTest::newRow("beside wins over installed")      << "plain" << true  << "file"   << "file"   << "beside";
+        QTest::newRow("folder beside, installed file")   << "plain" << true  << "folder" << "file"   << "installed";
+        QTest::newRow("installed folder only")           << "plain" << true  << "none"   << "folder" << "none";
+        QTest::newRow("copy, planted data file")         << "plain" << false << "none"   << "file"   << "none";
+        QTest::newRow("copy, own help and planted file") << "plain" << false << "file"   << "file"   << "beside";
+        QTest::newRow("copy, folder beside, planted")    << "plain" << false << "folder" << "file"   << "none";
+        QTest::newRow("shell metacharacters, beside")    << "a b;$(touch pwned)&`touch x` 'q'" << true << "file" << "none" << "beside";
+        QTest::newRow("shell metacharacters, installed") << "a b;$(touch pwned)&`touch x` 'q'" << true << "none" << "file" << "installed";
+        QTest::newRow("shell metacharacters, absent")    << "a b;$(touch pwned)|c" << true << "none" << "none" << "none";
+        QTest::newRow("Chinese folder")                  << "波动 计算" << true << "file" << "none" << "beside";
         QTest::newRow("markup in the path, absent")
-            << "<h1>1</h1><a href=\"file:///etc/passwd\">x</a><img src=\"x.png\">"
-            << "none"
-            << "none"
-            << "none";
+            << "<h1>1</h1><a href=\"file:///etc/passwd\">x</a><img src=\"x.png\">" << true << "none" << "none" << "none";
+        // clang-format on
     }
     void content() {
         QFETCH(QString, folder);
+        QFETCH(bool, isInstalled);
         QFETCH(QString, beside);
-        QFETCH(QString, installed);
+        QFETCH(QString, inData);
         QFETCH(QString, opens);
         QTemporaryDir dir;
         const QString root = dir.path() + QLatin1Char('/') + folder;
         QVERIFY(QDir().mkpath(root + QStringLiteral("/bin")));
         QVERIFY(QDir().mkpath(root + QStringLiteral("/share/belvano")));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere/bin"))));
         const QString base = root + QStringLiteral("/bin/belvano");
         const QString besidePath = base + QStringLiteral(".chm");
-        const QString installedPath = root + QStringLiteral("/share/belvano/belvano.chm");
-        for (const auto& [kind, path] :
-             {std::pair{beside, besidePath}, {installed, installedPath}}) {
+        const QString dataPath = root + QStringLiteral("/share/belvano/belvano.chm");
+        for (const auto& [kind, path] : {std::pair{beside, besidePath}, {inData, dataPath}}) {
             if (kind == QLatin1String("file")) {
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::WriteOnly));
@@ -141,11 +125,15 @@ private slots:
         }
 
         auto window = std::make_unique<TFrmMain>(base.toStdString());
+        if (isInstalled)
+            window->SetInstallPlaces(PlacesUnder(root));
+        else
+            window->SetInstallPlaces(PlacesUnder(dir.filePath(QStringLiteral("elsewhere"))));
         QCOMPARE(QString::fromStdString(window->HelpFileName()), besidePath);
-        // Slashes in the folder name make nested folders, which the lookup writes cleaned.
         QCOMPARE(QString::fromStdString(window->InstalledHelpFileName()),
-                 QDir::cleanPath(installedPath));
-        const BoxReading box = RunAndReadBox([&] { window->ui.MnuContent->trigger(); });
+                 isInstalled ? dataPath : QString());
+        const BoxReading box =
+            RunAndReadBox([&] { Child<QAction>(*window, "MnuContent")->trigger(); });
         if (opens == QLatin1String("none")) {
             QVERIFY(recorder_.opened.isEmpty());
             // The box names the place beside the program, twice.
@@ -153,7 +141,7 @@ private slots:
                                QStringLiteral("\r\nCan not Open Help File") + besidePath);
         } else {
             QVERIFY(!box.shown);
-            const QString expected = opens == QLatin1String("beside") ? besidePath : installedPath;
+            const QString expected = opens == QLatin1String("beside") ? besidePath : dataPath;
             QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(expected)});
         }
         // Nothing in the path was run.
@@ -164,9 +152,75 @@ private slots:
         }
     }
 
+    // The install folder reached through a link is still the install folder,
+    // and the configured folder may itself be a link.
+    void installedThroughLinks_data() {
+        QTest::addColumn<bool>("programViaLink");
+        QTest::addColumn<bool>("configuredViaLink");
+        QTest::newRow("program through a link") << true << false;
+        QTest::newRow("configured folder a link") << false << true;
+    }
+    void installedThroughLinks() {
+        QFETCH(bool, programViaLink);
+        QFETCH(bool, configuredViaLink);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/share/belvano"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("usr/bin")),
+                            dir.filePath(QStringLiteral("link"))));
+        const QString data = dir.filePath(QStringLiteral("usr/share/belvano/belvano.chm"));
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString program = dir.filePath(programViaLink ? QStringLiteral("link/belvano")
+                                                            : QStringLiteral("usr/bin/belvano"));
+        TFrmMain window(program.toStdString());
+        InstallPlaces places = PlacesUnder(dir.filePath(QStringLiteral("usr")));
+        if (configuredViaLink)
+            places.programFolder = dir.filePath(QStringLiteral("link")).toStdString();
+        window.SetInstallPlaces(places);
+        const BoxReading box =
+            RunAndReadBox([&] { Child<QAction>(window, "MnuContent")->trigger(); });
+        QVERIFY(!box.shown);
+        QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(data)});
+    }
+
+    // The program itself is never its help file, whatever it is called:
+    // a copy named belvano.chm, or a hard link to it by that name.
+    void programIsNeverItsHelp_data() {
+        QTest::addColumn<QString>("programName");
+        QTest::addColumn<bool>("hardLink"); // belvano.chm is a second name of the program
+        QTest::newRow("a copy named belvano.chm") << "belvano.chm" << false;
+        QTest::newRow("a hard link named belvano.chm") << "belvano" << true;
+    }
+    void programIsNeverItsHelp() {
+        QFETCH(QString, programName);
+        QFETCH(bool, hardLink);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(programName);
+        const QString help = dir.filePath(QStringLiteral("belvano.chm"));
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x7f"
+                   "ELF");
+        file.close();
+        if (hardLink)
+            QCOMPARE(
+                ::link(QFile::encodeName(program).constData(), QFile::encodeName(help).constData()),
+                0);
+        TFrmMain window(program.toStdString());
+        const BoxReading box =
+            RunAndReadBox([&] { Child<QAction>(window, "MnuContent")->trigger(); });
+        QVERIFY(recorder_.opened.isEmpty());
+        CheckHint(box, QStringLiteral("不能打开帮助文件") + help +
+                           QStringLiteral("\r\nCan not Open Help File") + help);
+    }
+
     void renamedProgramLooksForItsOwnHelp() {
         QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
         TFrmMain window(dir.filePath(QStringLiteral("bin/wellen.tool")).toStdString());
+        window.SetInstallPlaces(PlacesUnder(dir.path()));
         QCOMPARE(QString::fromStdString(window.HelpFileName()),
                  dir.filePath(QStringLiteral("bin/wellen.chm")));
         QCOMPARE(QString::fromStdString(window.InstalledHelpFileName()),
@@ -182,7 +236,8 @@ private slots:
         QCOMPARE(file.read(4), QByteArray("ITSF")); // a compiled help file's signature
 
         TFrmMain window(program.toStdString());
-        const BoxReading box = RunAndReadBox([&] { window.ui.MnuContent->trigger(); });
+        const BoxReading box =
+            RunAndReadBox([&] { Child<QAction>(window, "MnuContent")->trigger(); });
         QVERIFY(!box.shown);
         QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
     }
@@ -190,7 +245,7 @@ private slots:
     void web() {
         QTemporaryDir dir;
         TFrmMain window(dir.filePath(QStringLiteral("belvano")).toStdString());
-        const BoxReading box = RunAndReadBox([&] { window.ui.MnuWeb->trigger(); });
+        const BoxReading box = RunAndReadBox([&] { Child<QAction>(window, "MnuWeb")->trigger(); });
         QVERIFY(!box.shown);
         QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(QString::fromUtf8(product::kWebUrl))});
         QVERIFY(recorder_.opened.front().isValid());
@@ -221,9 +276,11 @@ private slots:
         file.close();
 
         TFrmMain window(dir.filePath(QStringLiteral("bin/belvano")).toStdString());
+        window.SetInstallPlaces(PlacesUnder(dir.path()));
         FailOpener();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("noSuchOpener")));
-        QAction* action = command == QLatin1String("web") ? window.ui.MnuWeb : window.ui.MnuContent;
+        QAction* action = command == QLatin1String("web") ? Child<QAction>(window, "MnuWeb")
+                                                          : Child<QAction>(window, "MnuContent");
         const BoxReading box = RunAndReadBox([&] { action->trigger(); });
         if (command == QLatin1String("web")) {
             const QString address = QString::fromUtf8(product::kWebUrl);
@@ -251,7 +308,7 @@ private slots:
                 shown->accept();
             }
         });
-        window.ui.MnuContent->trigger();
+        Child<QAction>(window, "MnuContent")->trigger();
         QVERIFY(shown);
         QCOMPARE(format, Qt::PlainText);
     }

@@ -4,6 +4,7 @@
 #include "calc/numtext.h"
 #include "panel/separator.h"
 #include "tests/ui/boxreader.h"
+#include "tests/ui/children.h"
 #include "ui/ErrorBox.h"
 #include "ui/UAboutBox.h"
 #include "ui/UMain.h"
@@ -29,11 +30,11 @@ enum Button { CalcF, CalcV, CalcWave };
 QPushButton* ButtonOf(TFrmMain& w, int button) {
     switch (button) {
     case CalcF:
-        return w.ui.BtnCalcF;
+        return Child<QPushButton>(w, "BtnCalcF");
     case CalcV:
-        return w.ui.BtnCalcV;
+        return Child<QPushButton>(w, "BtnCalcV");
     default:
-        return w.ui.BtnCalceWave;
+        return Child<QPushButton>(w, "BtnCalceWave");
     }
 }
 
@@ -63,9 +64,9 @@ class TestMainWindow : public QObject {
     TFrmMain& Window() { return *window_; }
 
     void Fill(const QString& hz, const QString& v, const QString& bochang) {
-        Type(Window().ui.EditHz, hz);
-        Type(Window().ui.EditV, v);
-        Type(Window().ui.EditBochang, bochang);
+        Type(Child<QLineEdit>(Window(), "EditHz"), hz);
+        Type(Child<QLineEdit>(Window(), "EditV"), v);
+        Type(Child<QLineEdit>(Window(), "EditBochang"), bochang);
     }
 
 private slots:
@@ -81,15 +82,17 @@ private slots:
     void startState() {
         TFrmMain& w = Window();
         QCOMPARE(w.windowTitle(), kTitle);
-        for (QLineEdit* edit : {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang})
+        for (QLineEdit* edit : {Child<QLineEdit>(w, "EditHz"), Child<QLineEdit>(w, "EditV"),
+                                Child<QLineEdit>(w, "EditBochang")})
             QCOMPARE(edit->text(), QStringLiteral("1"));
         QCOMPARE(w.Calc.dHz, 0.0);
         QCOMPARE(w.Calc.dV, 0.0);
         QCOMPARE(w.Calc.dBochang, 0.0);
-        const BoxReading box =
-            RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton); });
+        const BoxReading box = RunAndReadBox(
+            [&] { QTest::mouseClick(Child<QPushButton>(w, "BtnCalcF"), Qt::LeftButton); });
         QVERIFY(!box.shown);
-        for (QLineEdit* edit : {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang})
+        for (QLineEdit* edit : {Child<QLineEdit>(w, "EditHz"), Child<QLineEdit>(w, "EditV"),
+                                Child<QLineEdit>(w, "EditBochang")})
             QCOMPARE(edit->text(), QStringLiteral("1"));
     }
 
@@ -162,9 +165,9 @@ private slots:
         const BoxReading box =
             RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); });
         QVERIFY2(!box.shown, qPrintable(box.text));
-        QTEST(w.ui.EditHz->text(), "hzAfter");
-        QTEST(w.ui.EditV->text(), "vAfter");
-        QTEST(w.ui.EditBochang->text(), "bochangAfter");
+        QTEST(Child<QLineEdit>(w, "EditHz")->text(), "hzAfter");
+        QTEST(Child<QLineEdit>(w, "EditV")->text(), "vAfter");
+        QTEST(Child<QLineEdit>(w, "EditBochang")->text(), "bochangAfter");
     }
 
     void failure_data() {
@@ -252,13 +255,13 @@ private slots:
         QCOMPARE(box.buttonCount, 1);
         QVERIFY(box.applicationModal);
         // Nothing is rewritten after a failure, and the window takes input again.
-        QCOMPARE(w.ui.EditHz->text(), hz);
-        QCOMPARE(w.ui.EditV->text(), v);
-        QCOMPARE(w.ui.EditBochang->text(), bochang);
+        QCOMPARE(Child<QLineEdit>(w, "EditHz")->text(), hz);
+        QCOMPARE(Child<QLineEdit>(w, "EditV")->text(), v);
+        QCOMPARE(Child<QLineEdit>(w, "EditBochang")->text(), bochang);
         QVERIFY(w.isEnabled());
         Fill("7", "340", "0.5");
-        QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton);
-        QCOMPARE(w.ui.EditHz->text(), QStringLiteral("680"));
+        QTest::mouseClick(Child<QPushButton>(w, "BtnCalcF"), Qt::LeftButton);
+        QCOMPARE(Child<QLineEdit>(w, "EditHz")->text(), QStringLiteral("680"));
     }
 
     void fullStop_data() {
@@ -308,26 +311,28 @@ private slots:
 
     void layout() {
         TFrmMain& w = Window();
-        const int menuHeight = w.ui.MainMnu->height();
+        const int menuHeight = Child<QMenuBar>(w, "MainMnu")->height();
         QCOMPARE(w.size(), QSize(408, menuHeight + 289));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(w.centralWidget()->geometry(), QRect(0, menuHeight, 408, 270));
-        QCOMPARE(w.ui.StatusBar1->geometry(), QRect(0, menuHeight + 270, 408, 19));
+        QCOMPARE(Child<QStatusBar>(w, "StatusBar1")->geometry(),
+                 QRect(0, menuHeight + 270, 408, 19));
 
-        QCOMPARE(w.ui.GroupBox1->geometry(), QRect(8, 8, 393, 249));
-        QCOMPARE(w.ui.GroupBox1->title(), QStringLiteral("直线波速与频率计算"));
+        QCOMPARE(Child<QGroupBox>(w, "GroupBox1")->geometry(), QRect(8, 8, 393, 249));
+        QCOMPARE(Child<QGroupBox>(w, "GroupBox1")->title(), QStringLiteral("直线波速与频率计算"));
         const struct {
             QLineEdit* edit;
             QLabel* label;
             int top;
             const char* caption;
-        } fields[] = {{w.ui.EditHz, w.ui.LabelHz, 48, "频率(Hz)"},
-                      {w.ui.EditV, w.ui.LabelV, 96, "速度V(m/s)"},
-                      {w.ui.EditBochang, w.ui.LabelBochang, 144, "波长wave(m)"}};
+        } fields[] = {{Child<QLineEdit>(w, "EditHz"), Child<QLabel>(w, "LabelHz"), 48, "频率(Hz)"},
+                      {Child<QLineEdit>(w, "EditV"), Child<QLabel>(w, "LabelV"), 96, "速度V(m/s)"},
+                      {Child<QLineEdit>(w, "EditBochang"), Child<QLabel>(w, "LabelBochang"), 144,
+                       "波长wave(m)"}};
         for (const auto& field : fields) {
-            QCOMPARE(field.edit->parentWidget(), w.ui.GroupBox1);
+            QCOMPARE(field.edit->parentWidget(), Child<QGroupBox>(w, "GroupBox1"));
             QCOMPARE(field.edit->geometry(), QRect(8, field.top, 177, 23));
             QCOMPARE(field.label->text(), QString::fromUtf8(field.caption));
             QCOMPARE(field.label->height(), 15);
@@ -339,11 +344,11 @@ private slots:
             QPushButton* button;
             int top;
             const char* caption;
-        } buttons[] = {{w.ui.BtnCalcF, 48, "计算频率f"},
-                       {w.ui.BtnCalcV, 96, "计算速度V"},
-                       {w.ui.BtnCalceWave, 144, "计算波长Wave"}};
+        } buttons[] = {{Child<QPushButton>(w, "BtnCalcF"), 48, "计算频率f"},
+                       {Child<QPushButton>(w, "BtnCalcV"), 96, "计算速度V"},
+                       {Child<QPushButton>(w, "BtnCalceWave"), 144, "计算波长Wave"}};
         for (const auto& b : buttons) {
-            QCOMPARE(b.button->parentWidget(), w.ui.GroupBox1);
+            QCOMPARE(b.button->parentWidget(), Child<QGroupBox>(w, "GroupBox1"));
             QCOMPARE(b.button->geometry(), QRect(192, b.top, 193, 25));
             QCOMPARE(b.button->text(), QString::fromUtf8(b.caption));
             QVERIFY(b.button->icon().isNull());
@@ -356,7 +361,7 @@ private slots:
 
         // Every caption renders in a face that has Chinese glyphs.
         QCOMPARE(w.font().pixelSize(), 15);
-        QCOMPARE(w.ui.BtnCalcF->font().pixelSize(), 15);
+        QCOMPARE(Child<QPushButton>(w, "BtnCalcF")->font().pixelSize(), 15);
         const QString family = QFontInfo(w.font()).family();
         QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese),
                  qPrintable(family));
@@ -369,22 +374,24 @@ private slots:
 
     void tabOrder() {
         TFrmMain& w = Window();
-        const QList<QWidget*> expected = {w.ui.EditHz,   w.ui.EditV,    w.ui.EditBochang,
-                                          w.ui.BtnCalcF, w.ui.BtnCalcV, w.ui.BtnCalceWave};
+        const QList<QWidget*> expected = {
+            Child<QLineEdit>(w, "EditHz"),      Child<QLineEdit>(w, "EditV"),
+            Child<QLineEdit>(w, "EditBochang"), Child<QPushButton>(w, "BtnCalcF"),
+            Child<QPushButton>(w, "BtnCalcV"),  Child<QPushButton>(w, "BtnCalceWave")};
         QList<QWidget*> chain;
-        QWidget* next = w.ui.EditHz;
+        QWidget* next = Child<QLineEdit>(w, "EditHz");
         do {
             if (expected.contains(next))
                 chain << next;
             next = next->nextInFocusChain();
-        } while (next != w.ui.EditHz && chain.size() < expected.size());
+        } while (next != Child<QLineEdit>(w, "EditHz") && chain.size() < expected.size());
         QCOMPARE(chain, expected);
     }
 
     void menus() {
         TFrmMain& w = Window();
         QStringList top;
-        for (QAction* action : w.ui.MainMnu->actions())
+        for (QAction* action : Child<QMenuBar>(w, "MainMnu")->actions())
             top << action->text();
         QCOMPARE(top, (QStringList{"文件&File", "设置&Set", "帮助&Help"}));
         auto captions = [](QMenu* menu) {
@@ -393,19 +400,20 @@ private slots:
                 list << (action->isSeparator() ? QStringLiteral("-") : action->text());
             return list;
         };
-        QCOMPARE(captions(w.ui.MnuFile), (QStringList{"退出本软件&Exit"}));
-        QCOMPARE(captions(w.ui.MnuSet), (QStringList{"中文界面&Chinese", "英文界面&English"}));
-        QCOMPARE(captions(w.ui.MnuHelp),
+        QCOMPARE(captions(Child<QMenu>(w, "MnuFile")), (QStringList{"退出本软件&Exit"}));
+        QCOMPARE(captions(Child<QMenu>(w, "MnuSet")),
+                 (QStringList{"中文界面&Chinese", "英文界面&English"}));
+        QCOMPARE(captions(Child<QMenu>(w, "MnuHelp")),
                  (QStringList{"帮助主题&Content", "访问本软件网站&Web", "手机访问本软件网站&Phone",
                               "-", "关于本软件&About"}));
         QCOMPARE(w.N1->objectName(), QStringLiteral("N1"));
-        QCOMPARE(w.ui.MnuHelp->actions().at(3), w.N1);
+        QCOMPARE(Child<QMenu>(w, "MnuHelp")->actions().at(3), w.N1);
     }
 
     // Captions of every control and menu item, to show that a language choice changes none.
     static QStringList AllCaptions(const TFrmMain& w) {
-        QStringList list{w.windowTitle(), w.ui.GroupBox1->title(), w.StatusPanel0->text(),
-                         w.StatusPanel1->text()};
+        QStringList list{w.windowTitle(), Child<QGroupBox>(w, "GroupBox1")->title(),
+                         w.StatusPanel0->text(), w.StatusPanel1->text()};
         for (const QLabel* label : w.findChildren<QLabel*>())
             list << label->text();
         for (const QAbstractButton* button : w.findChildren<QAbstractButton*>())
@@ -418,9 +426,10 @@ private slots:
     // Opens the Set menu with its access key, as a user would, and reads the check marks.
     static QPair<bool, bool> SetMenuChecks(TFrmMain& w) {
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        if (!QTest::qWaitFor([&] { return w.ui.MnuSet->isVisible(); }))
+        if (!QTest::qWaitFor([&] { return Child<QMenu>(w, "MnuSet")->isVisible(); }))
             return {false, false};
-        return {w.ui.MnuChinese->isChecked(), w.ui.MnuEnglish->isChecked()};
+        return {Child<QAction>(w, "MnuChinese")->isChecked(),
+                Child<QAction>(w, "MnuEnglish")->isChecked()};
     }
 
     void languageChoice() {
@@ -434,12 +443,12 @@ private slots:
             const QStringList before = AllCaptions(w);
             QCOMPARE(SetMenuChecks(w), qMakePair(true, false));
             // The check marks follow the choice only when the menu opens again.
-            QTest::keyClick(w.ui.MnuSet, Qt::Key_E);
+            QTest::keyClick(Child<QMenu>(w, "MnuSet"), Qt::Key_E);
             QVERIFY(!w.IniDatas.bChinese);
-            QTRY_VERIFY(!w.ui.MnuSet->isVisible());
+            QTRY_VERIFY(!Child<QMenu>(w, "MnuSet")->isVisible());
             QCOMPARE(AllCaptions(w), before);
             QCOMPARE(SetMenuChecks(w), qMakePair(false, true));
-            QTest::keyClick(w.ui.MnuSet, Qt::Key_Escape);
+            QTest::keyClick(Child<QMenu>(w, "MnuSet"), Qt::Key_Escape);
             QVERIFY(!QFile::exists(ini)); // nothing is written while running
         }
         QFile file(ini);
@@ -451,7 +460,7 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowActive(&w));
             QCOMPARE(SetMenuChecks(w), qMakePair(false, true));
-            QTest::keyClick(w.ui.MnuSet, Qt::Key_C);
+            QTest::keyClick(Child<QMenu>(w, "MnuSet"), Qt::Key_C);
             QVERIFY(w.IniDatas.bChinese);
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -468,13 +477,14 @@ private slots:
         const struct {
             QAction* item;
             QDialog* dialog;
-        } order[] = {{w.ui.MnuPhone, &phone},
-                     {w.ui.MnuAbout, &about},
-                     {w.ui.MnuAbout, &about},
-                     {w.ui.MnuPhone, &phone},
-                     {w.ui.MnuPhone, &phone}};
-        Type(w.ui.EditHz, QString());
-        const QPoint calcF = w.ui.BtnCalcF->mapTo(&w, w.ui.BtnCalcF->rect().center());
+        } order[] = {{Child<QAction>(w, "MnuPhone"), &phone},
+                     {Child<QAction>(w, "MnuAbout"), &about},
+                     {Child<QAction>(w, "MnuAbout"), &about},
+                     {Child<QAction>(w, "MnuPhone"), &phone},
+                     {Child<QAction>(w, "MnuPhone"), &phone}};
+        Type(Child<QLineEdit>(w, "EditHz"), QString());
+        const QPoint calcF = Child<QPushButton>(w, "BtnCalcF")
+                                 ->mapTo(&w, Child<QPushButton>(w, "BtnCalcF")->rect().center());
         for (const auto& step : order) {
             // Checks run after the dialog is gone: whatever they find, the
             // dialog is closed, and a guard closes it if nothing else does.
@@ -503,7 +513,7 @@ private slots:
             QVERIFY(!clickedThrough);
             QVERIFY(!step.dialog->isVisible());
         }
-        QCOMPARE(w.ui.EditHz->text(), QString());
+        QCOMPARE(Child<QLineEdit>(w, "EditHz")->text(), QString());
         // Once the dialogs are gone the same click gets through.
         const BoxReading box =
             RunAndReadBox([&] { QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, calcF); });
@@ -527,8 +537,8 @@ private slots:
         about.reset();
         phone.reset();
         TIniDatas::SetSaveFailureReporter([](const std::string& message) { ShowError(message); });
-        QAction* phoneItem = w->ui.MnuPhone;
-        QAction* aboutItem = w->ui.MnuAbout;
+        QAction* phoneItem = Child<QAction>(*w, "MnuPhone");
+        QAction* aboutItem = Child<QAction>(*w, "MnuAbout");
         const BoxReading box = RunAndReadBox([&] { w.reset(); },
                                              [&] {
                                                  phoneItem->trigger();
@@ -577,14 +587,14 @@ private slots:
         QTest::keyClick(target, Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(clicks, 1);
-        QTEST(w.ui.EditHz->text(), "hzAfter");
-        QTEST(w.ui.EditV->text(), "vAfter");
-        QTEST(w.ui.EditBochang->text(), "bochangAfter");
+        QTEST(Child<QLineEdit>(w, "EditHz")->text(), "hzAfter");
+        QTEST(Child<QLineEdit>(w, "EditV")->text(), "vAfter");
+        QTEST(Child<QLineEdit>(w, "EditBochang")->text(), "bochangAfter");
     }
 
     void exitClosesWindow() {
         TFrmMain& w = Window();
-        w.ui.MnuExit->trigger();
+        Child<QAction>(w, "MnuExit")->trigger();
         QVERIFY(!w.isVisible());
     }
 
@@ -605,12 +615,12 @@ private slots:
         TFrmMain& w = Window();
         w.Calc.SetDecimalSymbol(",");
         Fill("2", "1", "2,5");
-        QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton);
-        QCOMPARE(w.ui.EditV->text(), QStringLiteral("5"));
-        QCOMPARE(w.ui.EditBochang->text(), QStringLiteral("2,5"));
+        QTest::mouseClick(Child<QPushButton>(w, "BtnCalcV"), Qt::LeftButton);
+        QCOMPARE(Child<QLineEdit>(w, "EditV")->text(), QStringLiteral("5"));
+        QCOMPARE(Child<QLineEdit>(w, "EditBochang")->text(), QStringLiteral("2,5"));
         Fill("2", "1", "2.5");
-        const BoxReading box =
-            RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcV, Qt::LeftButton); });
+        const BoxReading box = RunAndReadBox(
+            [&] { QTest::mouseClick(Child<QPushButton>(w, "BtnCalcV"), Qt::LeftButton); });
         QCOMPARE(box.text, QStringLiteral("'2.5' is not a valid floating point value."));
 
         // A locale change makes the window read the user's separator again.

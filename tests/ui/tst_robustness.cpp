@@ -5,6 +5,7 @@
 #include "calc/fparith.h"
 #include "calc/numtext.h"
 #include "tests/ui/boxreader.h"
+#include "tests/ui/children.h"
 #include "ui/UMain.h"
 
 #include <QClipboard>
@@ -355,9 +356,9 @@ class TestRobustness : public QObject {
     }
 
     static QPushButton* ButtonOf(TFrmMain& w, int button) {
-        return button == CalcF   ? w.ui.BtnCalcF
-               : button == CalcV ? w.ui.BtnCalcV
-                                 : w.ui.BtnCalceWave;
+        return button == CalcF   ? Child<QPushButton>(w, "BtnCalcF")
+               : button == CalcV ? Child<QPushButton>(w, "BtnCalcV")
+                                 : Child<QPushButton>(w, "BtnCalceWave");
     }
 
 private slots:
@@ -376,7 +377,8 @@ private slots:
         auto window = NewWindow();
         TFrmMain& w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QLineEdit* const edits[] = {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang};
+        QLineEdit* const edits[] = {Child<QLineEdit>(w, "EditHz"), Child<QLineEdit>(w, "EditV"),
+                                    Child<QLineEdit>(w, "EditBochang")};
 
         BoxCounter boxes;
         qApp->installEventFilter(&boxes);
@@ -457,14 +459,14 @@ private slots:
         QFETCH(QString, text);
         auto window = NewWindow();
         TFrmMain& w = *window;
-        w.ui.EditHz->setText(QStringLiteral("1"));
-        w.ui.EditV->setText(QStringLiteral("1"));
+        Child<QLineEdit>(w, "EditHz")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(w, "EditV")->setText(QStringLiteral("1"));
         QGuiApplication::clipboard()->setText(text);
-        w.ui.EditBochang->clear();
-        w.ui.EditBochang->paste();
-        QCOMPARE(w.ui.EditBochang->text(), text);
-        const BoxReading box =
-            RunAndReadBox([&] { QTest::mouseClick(w.ui.BtnCalcF, Qt::LeftButton); });
+        Child<QLineEdit>(w, "EditBochang")->clear();
+        Child<QLineEdit>(w, "EditBochang")->paste();
+        QCOMPARE(Child<QLineEdit>(w, "EditBochang")->text(), text);
+        const BoxReading box = RunAndReadBox(
+            [&] { QTest::mouseClick(Child<QPushButton>(w, "BtnCalcF"), Qt::LeftButton); });
         QVERIFY(box.shown);
         QCOMPARE(box.text, NotValid(text));
     }
@@ -542,7 +544,8 @@ private slots:
         auto window = NewWindow();
         TFrmMain& w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QLineEdit* const edits[] = {w.ui.EditHz, w.ui.EditV, w.ui.EditBochang};
+        QLineEdit* const edits[] = {Child<QLineEdit>(w, "EditHz"), Child<QLineEdit>(w, "EditV"),
+                                    Child<QLineEdit>(w, "EditBochang")};
         // Non-zero values far from both ends of the double range never fail.
         Rng rng(5);
         std::vector<QString> pool;
@@ -589,11 +592,12 @@ private slots:
         Rng rng(9);
         const auto click = [&](int i) {
             const int kind = i % 4;
-            w.ui.EditHz->setText(QString::fromUtf8(kFailing[kind][0]));
-            w.ui.EditV->setText(QString::fromUtf8(kFailing[kind][1]));
+            Child<QLineEdit>(w, "EditHz")->setText(QString::fromUtf8(kFailing[kind][0]));
+            Child<QLineEdit>(w, "EditV")->setText(QString::fromUtf8(kFailing[kind][1]));
             // Bad texts vary, so every box has a message of its own.
-            w.ui.EditBochang->setText(kind == 0 ? QStringLiteral("abc%1").arg(rng.Next())
-                                                : QString::fromUtf8(kFailing[kind][2]));
+            Child<QLineEdit>(w, "EditBochang")
+                ->setText(kind == 0 ? QStringLiteral("abc%1").arg(rng.Next())
+                                    : QString::fromUtf8(kFailing[kind][2]));
             boxes += RunAndReadBox([&] {
                          QTest::mouseClick(ButtonOf(w, buttonFor[kind]), Qt::LeftButton);
                      }).shown;

@@ -1,0 +1,55 @@
+#include "ui/fieldlimit.h"
+
+#include "panel/calcpanel.h"
+#include "panel/helpmenu.h"
+#include "ui/ErrorBox.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QValidator>
+
+#include <limits>
+
+namespace {
+
+class LengthGuard final : public QValidator {
+public:
+    explicit LengthGuard(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+
+    State validate(QString& input, int& position) const override {
+        if (input.size() <= kFieldMaxLength)
+            return Acceptable;
+        // setText clears the modified flag before it asks: the program's own text.
+        if (!edit_->isModified()) {
+            input.truncate(kFieldMaxLength);
+            position = qMin(position, kFieldMaxLength);
+            return Acceptable;
+        }
+        // The edit takes its old text back once this returns; the box waits
+        // for the event loop, outside the edit's change.
+        if (!warning_) {
+            warning_ = true;
+            QMetaObject::invokeMethod(const_cast<LengthGuard*>(this), &LengthGuard::Warn,
+                                      Qt::QueuedConnection);
+        }
+        return Invalid;
+    }
+
+private:
+    void Warn() {
+        ShowMessageBox(QMessageBox::Warning, QString::fromUtf8(kHintCaption),
+                       QString::fromStdString(FieldTooLongWarning()), edit_->window());
+        warning_ = false;
+    }
+
+    QLineEdit* edit_;
+    mutable bool warning_ = false;
+};
+
+} // namespace
+
+void RefuseOverlongText(QLineEdit* edit) {
+    // The edit itself would cut a longer text before anyone could refuse it.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setValidator(new LengthGuard(edit));
+}
