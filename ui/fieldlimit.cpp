@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QValidator>
 
-#include <limits>
-
 namespace {
 
 class LengthGuard final : public QValidator {
@@ -49,7 +47,9 @@ private:
 } // namespace
 
 void RefuseOverlongText(QLineEdit* edit) {
-    // The edit itself would cut a longer text before anyone could refuse it.
-    edit->setMaxLength(std::numeric_limits<int>::max());
+    // One more than it may hold: the edit cuts anything longer to that before
+    // asking (ten million characters would cost seconds to insert one by one
+    // and take back), and one too many is enough to refuse.
+    edit->setMaxLength(kFieldMaxLength + 1);
     edit->setValidator(new LengthGuard(edit));
 }

@@ -10,6 +10,7 @@
 #include "ui/UMain.h"
 #include "ui/UVisitePhone.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
@@ -628,6 +629,60 @@ private slots:
         QApplication::sendEvent(&w, &change);
         QCOMPARE(w.Calc.Separator(),
                  SeparatorFromSymbol(QLocale::system().decimalPoint().toStdString()));
+    }
+
+    // A text that would make a field longer than it holds is refused whole,
+    // with a warning, and the field keeps what it had; up to the limit a text
+    // is taken as it is. Cutting it would compute with what happened to be left.
+    void overlongTextRefused_data() {
+        QTest::addColumn<int>("held");   // characters in the field before
+        QTest::addColumn<int>("added");  // characters added at its end
+        QTest::addColumn<bool>("typed"); // by a key press, else pasted
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("paste that fits exactly")   << 0     << kFieldMaxLength     << false << false;
+        QTest::newRow("paste one too long")        << 0     << kFieldMaxLength + 1 << false << true;
+        QTest::newRow("ten million pasted")        << 1     << 10000000            << false << true;
+        QTest::newRow("paste onto a full field")   << kFieldMaxLength << 1         << false << true;
+        QTest::newRow("key press up to the limit") << kFieldMaxLength - 1 << 1     << true  << false;
+        QTest::newRow("key press on a full field") << kFieldMaxLength << 1         << true  << true;
+        // clang-format on
+    }
+    void overlongTextRefused() {
+        QFETCH(int, held);
+        QFETCH(int, added);
+        QFETCH(bool, typed);
+        QFETCH(bool, refused);
+        QLineEdit* edit = Child<QLineEdit>(Window(), "EditBochang");
+        const QString before(held, QLatin1Char('1'));
+        edit->setText(before);
+        edit->setFocus();
+        edit->end(false);
+        QGuiApplication::clipboard()->setText(QString(added, QLatin1Char('2')));
+        const BoxReading box = RunAndReadBox([&] {
+            if (typed)
+                QTest::keyClick(edit, Qt::Key_2);
+            else
+                edit->paste();
+            // The warning waits for the event loop.
+            QCoreApplication::processEvents();
+        });
+        if (refused) {
+            QVERIFY(box.shown);
+            QCOMPARE(box.text, QString::fromStdString(FieldTooLongWarning()));
+            QCOMPARE(box.title, QStringLiteral("系统提示System Hint"));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(edit->text(), before);
+        } else {
+            QVERIFY(!box.shown);
+            QCOMPARE(edit->text(), before + QString(added, QLatin1Char('2')));
+        }
+    }
+
+    void overlongWarningText() {
+        QCOMPARE(QString::fromStdString(FieldTooLongWarning()),
+                 QStringLiteral("输入的文字太长，每栏最多32767个字符\r\n"
+                                "The text is too long: a field holds at most 32767 characters"));
     }
 };
 
