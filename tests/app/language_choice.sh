@@ -17,18 +17,8 @@ shoot_set_menu() {
     xdotool key alt+s
     local popup
     popup=$("$XWIN" popup 10) || fail "the Set menu did not open"
-    rm -f "$1.last"
-    for _ in $(seq 100); do
-        import -window "$popup" "$1"
-        if [ -e "$1.last" ] && [ "$(identify -format '%k' "$1")" -gt 2 ] &&
-            compare -metric AE "$1" "$1.last" null: 2>/dev/null; then
-            rm -f "$1.last"
-            return 0
-        fi
-        cp "$1" "$1.last"
-        sleep 0.05
-    done
-    fail "the Set menu was not drawn"
+    xs_wait_drawn "$popup"
+    import -window "$popup" "$1"
 }
 
 # Mean brightness of the check-mark column of menu row $2 (0 or 1) in picture $1.
