@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # One private X session for the end-to-end, packaging and screenshot scripts.
 # Source it, then:
 #   xs_start [Xvfb options...]    a private X server on a display number it
@@ -57,7 +58,8 @@ xs_start() {
         cat "$XS_LOGS/xvfb.log" >&2
         xs_fail "Xvfb did not start"
     }
-    export DISPLAY=":$(head -n1 "$fdfile")"
+    DISPLAY=":$(head -n1 "$fdfile")"
+    export DISPLAY
 }
 
 xs__listening() {

@@ -101,7 +101,7 @@ bare_install_deb() {
 }
 
 bare_start_display() {
-    XS_LOGS=$BARE_WORK
+    XS_LOGS=$BARE_WORK # read by xs_start
     xs_start
     [ $# -eq 0 ] || xs_start_wm chroot "$BARE_ROOT" env -i HOME=/root \
         PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$DISPLAY" "$@"
@@ -150,12 +150,10 @@ bare_cleanup() {
     local status=$?
     # A job ended by a signal reports it through wait: that is no failure here,
     # and under set -e it would end the cleanup half-way.
-    local pid
-    for pid in "${BARE_APP_PID:-}"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    if [ -n "${BARE_APP_PID:-}" ]; then
+        kill "$BARE_APP_PID" 2>/dev/null || true
+        wait "$BARE_APP_PID" 2>/dev/null || true
+    fi
     xs_stop
     # Anything still running inside holds the mounts.
     if [ -d "${BARE_ROOT:-}/proc" ]; then

@@ -92,7 +92,7 @@ rm -rf "$home/.config/belvano"
 as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
 
 # The X server runs as that user too, as on a desktop session.
-XS_AS=("${as_user[@]}")
+XS_AS=("${as_user[@]}") # read by xs_start
 start_x
 
 # A clean login environment: no XDG_CONFIG_HOME, so ~/.config is the store.
