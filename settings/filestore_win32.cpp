@@ -59,15 +59,17 @@ FileRead ReadWide(const std::wstring& path, std::string& out) {
     return FileRead::Read;
 }
 
-// A new file beside target, named after it, that no one else is using; its
-// name is returned empty when none could be made.
+// A new file beside target that no one else is using, its name short enough
+// to fit wherever target's fits; returned empty when none could be made.
 std::wstring CreateSibling(const std::wstring& target, const wchar_t* kind, HANDLE* opened) {
     static unsigned counter = 0;
+    const size_t sep = target.find_last_of(L"\\/:");
+    const std::wstring folder = sep == std::wstring::npos ? L"" : target.substr(0, sep + 1);
     for (int attempt = 0; attempt < 64; ++attempt) {
         wchar_t suffix[64];
-        std::swprintf(suffix, 64, L".%s-%lx-%x", kind, GetCurrentProcessId(),
+        std::swprintf(suffix, 64, L".belvano-%s-%lx-%x", kind, GetCurrentProcessId(),
                       (GetTickCount() << 8) ^ ++counter);
-        const std::wstring name = target + suffix;
+        const std::wstring name = folder + suffix;
         HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {

@@ -350,6 +350,7 @@ TEST_CASE("FindIniValue finds the key within its section as profile files do") {
     }
 }
 
+// Lines added to a text without a "\n" end the platform's way.
 TEST_CASE("SetIniValue changes the one value and keeps every other byte") {
     struct Row {
         const char* name;
@@ -359,7 +360,7 @@ TEST_CASE("SetIniValue changes the one value and keeps every other byte") {
     };
     // clang-format off
     const Row rows[] = {
-        {"from nothing",                        "", "1", "[Setting]\nbChinese=1\n"},
+        {"from nothing",                        "", "1", "[Setting]" kEol "bChinese=1" kEol},
         {"replace, neighbours untouched",       "; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=1\ny=2\n[Z]\n", "0", "; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=0\ny=2\n[Z]\n"},
         {"replace keeps blanks and case",       "[setting]\n BCHINESE \t=  1  \n", "0", "[setting]\n BCHINESE \t=  0  \n"},
         {"replace quoted",                      "[Setting]\nbChinese=\"1\"\n", "0", "[Setting]\nbChinese=0\n"},
@@ -378,11 +379,11 @@ TEST_CASE("SetIniValue changes the one value and keeps every other byte") {
         {"no final newline, add key, crlf",     "[Setting]\r\nx=1", "0", "[Setting]\r\nx=1\r\nbChinese=0"},
         {"lone CR ends the text, add key",      "[Setting]\r\nx=1\r", "0", "[Setting]\r\nx=1\r\nbChinese=0"},
         {"lone CR, replace",                    "[Setting]\rbChinese=1\rx=2\r", "0", "[Setting]\rbChinese=0\rx=2\r"},
-        {"lone CR, add key",                    "[Setting]\rx=1\r[O]\r", "0", "[Setting]\rx=1\rbChinese=0\n[O]\r"},
-        {"lone CR, add section",                "[O]\ra=b\r", "0", "[O]\ra=b\r\n[Setting]\nbChinese=0"},
+        {"lone CR, add key",                    "[Setting]\rx=1\r[O]\r", "0", "[Setting]\rx=1\rbChinese=0" kEol "[O]\r"},
+        {"lone CR, add section",                "[O]\ra=b\r", "0", "[O]\ra=b\r\n[Setting]" kEol "bChinese=0"},
         {"[ without ] stays in the section",    "[Setting]\n[x\n[O]\n", "0", "[Setting]\n[x\nbChinese=0\n[O]\n"},
         {"section name to the last ], add",     "[Setting]]\nbChinese=1\n", "0", "[Setting]]\nbChinese=1\n[Setting]\nbChinese=0\n"},
-        {"no final newline, header only",       "[Setting]", "0", "[Setting]\nbChinese=0"},
+        {"no final newline, header only",       "[Setting]", "0", "[Setting]" kEol "bChinese=0"},
         {"no final newline, add section",       "[Other]\na=b", "0", "[Other]\na=b\n[Setting]\nbChinese=0"},
         {"NUL bytes kept",                      Bytes("[O]\na=\0\n[Setting]\nbChinese=1\n"), "0", Bytes("[O]\na=\0\n[Setting]\nbChinese=0\n")},
     };
