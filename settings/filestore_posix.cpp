@@ -1,5 +1,7 @@
 #include "settings/filestore.h"
 
+#if !defined(_WIN32)
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -396,3 +398,5 @@ bool ParentFolderWritable(const std::string& path) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            access(folder.c_str(), W_OK | X_OK) == 0;
 }
+
+#endif

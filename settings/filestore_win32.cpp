@@ -1,5 +1,9 @@
 #include "settings/filestore.h"
 
+// Built for Windows only (settings/CMakeLists.txt); the guard keeps tools
+// that read every source, such as the lint, from tripping over <windows.h>.
+#if defined(_WIN32)
+
 #include "settings/placementfacts.h"
 #include "settings/utf16.h"
 
@@ -183,3 +187,5 @@ void CreateParentFolders(const std::string& path) {
 bool ParentFolderWritable(const std::string& path) {
     return !NamesNoFile(path) && FolderWritable(WindowsFolderOf(path));
 }
+
+#endif

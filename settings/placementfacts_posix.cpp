@@ -1,5 +1,7 @@
 #include "settings/placementfacts.h"
 
+#if !defined(_WIN32)
+
 #include <cstdlib>
 #include <memory>
 #include <pwd.h>
@@ -51,3 +53,5 @@ IniPlacementFacts GatherPlacementFacts(const std::string& exePath) {
     facts.userFileExists = !user.empty() && stat(user.c_str(), &st) == 0;
     return facts;
 }
+
+#endif

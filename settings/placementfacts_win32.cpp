@@ -1,5 +1,9 @@
 #include "settings/placementfacts.h"
 
+// Built for Windows only (settings/CMakeLists.txt); the guard keeps tools
+// that read every source, such as the lint, from tripping over <windows.h>.
+#if defined(_WIN32)
+
 #include "settings/utf16.h"
 
 #include <windows.h>
@@ -124,3 +128,5 @@ IniPlacementFacts GatherPlacementFacts(const std::string& exePath) {
         !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) != INVALID_FILE_ATTRIBUTES;
     return facts;
 }
+
+#endif
