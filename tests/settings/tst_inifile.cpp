@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -101,6 +102,44 @@ namespace {
 std::atomic<int> g_synced{0};
 std::atomic<int> g_syncedInheritable{0};
 std::atomic<bool> g_killInSync{false};
+// Unnamed files refused, as some file systems do; how often that was asked.
+std::atomic<bool> g_noUnnamedFiles{false};
+std::atomic<int> g_unnamedRefused{0};
+
+} // namespace
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    using Real = int (*)(int, const char*, int, ...);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "openat"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+        va_end(args);
+    }
+    if (g_noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++g_unnamedRefused;
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real(folder, path, flags, mode);
+}
+
+namespace {
+
+// Runs body once with unnamed temporary files and once as on a file system
+// without them.
+template <typename Body> void WithAndWithoutUnnamedFiles(Body body) {
+    for (const bool unnamed : {true, false}) {
+        INFO(std::string(unnamed ? "unnamed temporary file" : "named temporary file"));
+        g_noUnnamedFiles = !unnamed;
+        g_unnamedRefused = 0;
+        body();
+        g_noUnnamedFiles = false;
+        CHECK((g_unnamedRefused.load() > 0) == !unnamed);
+    }
+}
 
 } // namespace
 
@@ -118,6 +157,13 @@ extern "C" int fsync(int fd) {
     return real(fd);
 }
 
+#endif
+
+#if defined(_WIN32)
+// Windows saves one way only.
+template <typename Body> void WithAndWithoutUnnamedFiles(Body body) {
+    body();
+}
 #endif
 
 TEST_CASE("ChangeFileExt replaces the extension after the last separator") {
@@ -571,17 +617,19 @@ TEST_CASE("A save works wherever the settings file's name fits") {
         {"255 bytes, existing", 255, true},
     };
     // clang-format on
-    for (const Row& row : rows) {
-        INFO(std::string(row.name));
-        TempDir dir;
-        const std::string name = std::string(row.length - 4, 'b') + ".ini";
-        const std::string path = dir / name;
-        if (row.exists)
-            REQUIRE(WriteBytes(path, "[Setting]\nbChinese=1\n"));
-        CHECK(SaveError(path) == "<no error>");
-        CHECK(ReadIniString(path, "Setting", "bChinese") == "0");
-        CHECK(Entries(dir.path()) == std::vector<std::string>{name});
-    }
+    WithAndWithoutUnnamedFiles([&rows] {
+        for (const Row& row : rows) {
+            INFO(std::string(row.name));
+            TempDir dir;
+            const std::string name = std::string(row.length - 4, 'b') + ".ini";
+            const std::string path = dir / name;
+            if (row.exists)
+                REQUIRE(WriteBytes(path, "[Setting]\nbChinese=1\n"));
+            CHECK(SaveError(path) == "<no error>");
+            CHECK(ReadIniString(path, "Setting", "bChinese") == "0");
+            CHECK(Entries(dir.path()) == std::vector<std::string>{name});
+        }
+    });
 }
 
 #if defined(_WIN32)
@@ -651,26 +699,28 @@ TEST_CASE("A save beside a process holding the file open") {
 #else
 
 TEST_CASE("A save replaces the file atomically, keeping its mode") {
-    TempDir dir;
-    const std::string path = dir / "belvano.ini";
-    REQUIRE(WriteBytes(path, "; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=1\r\n"));
-    REQUIRE(chmod(path.c_str(), 0640) == 0);
-    struct stat before {};
-    REQUIRE(stat(path.c_str(), &before) == 0);
+    WithAndWithoutUnnamedFiles([] {
+        TempDir dir;
+        const std::string path = dir / "belvano.ini";
+        REQUIRE(WriteBytes(path, "; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=1\r\n"));
+        REQUIRE(chmod(path.c_str(), 0640) == 0);
+        struct stat before {};
+        REQUIRE(stat(path.c_str(), &before) == 0);
 
-    g_synced = 0;
-    g_syncedInheritable = 0;
-    WriteIniString(path, "Setting", "bChinese", "0");
-    // Close-on-exec from the start: another thread's child cannot inherit it.
-    CHECK(g_synced.load() == 1);
-    CHECK(g_syncedInheritable.load() == 0);
+        g_synced = 0;
+        g_syncedInheritable = 0;
+        WriteIniString(path, "Setting", "bChinese", "0");
+        // Close-on-exec from the start: another thread's child cannot inherit it.
+        CHECK(g_synced.load() == 1);
+        CHECK(g_syncedInheritable.load() == 0);
 
-    CHECK(ReadBytes(path) == "; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n");
-    CHECK(ModeOf(path) == 0640);
-    struct stat after {};
-    REQUIRE(stat(path.c_str(), &after) == 0);
-    CHECK_MESSAGE(after.st_ino != before.st_ino, "the file must be replaced, not rewritten");
-    CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+        CHECK(ReadBytes(path) == "; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n");
+        CHECK(ModeOf(path) == 0640);
+        struct stat after {};
+        REQUIRE(stat(path.c_str(), &after) == 0);
+        CHECK_MESSAGE(after.st_ino != before.st_ino, "the file must be replaced, not rewritten");
+        CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+    });
 }
 
 // A save that would write the bytes the file already holds writes nothing:
