@@ -73,10 +73,40 @@ void SetEnv(const char* name, const std::string& value) {
 #endif
 }
 
-// A test that ends up in the user's store never touches the real one.
+void UnsetEnv(const char* name) {
+#if defined(_WIN32)
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
+// XDG_CONFIG_HOME set for the life of a test, then as it was.
+class ScopedConfigHome {
+public:
+    explicit ScopedConfigHome(const std::string& value) {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            saved_ = old;
+        SetEnv("XDG_CONFIG_HOME", value);
+    }
+    ~ScopedConfigHome() {
+        if (saved_)
+            SetEnv("XDG_CONFIG_HOME", *saved_);
+        else
+            UnsetEnv("XDG_CONFIG_HOME");
+    }
+    ScopedConfigHome(const ScopedConfigHome&) = delete;
+    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// A test that ends up in the user's store never touches the real one, nor
+// leaves its own named for the tests after it.
 struct UserStoreFixture {
-    UserStoreFixture() { SetEnv("XDG_CONFIG_HOME", config.path()); }
     TempDir config;
+    ScopedConfigHome home{config.path()};
 };
 
 } // namespace
@@ -527,7 +557,7 @@ TEST_CASE("A program in a folder the user may not write keeps its own file") {
     REQUIRE(WriteBytes(app + "/belvano.ini", shipped));
     REQUIRE(chmod(app.c_str(), 0555) == 0);
     const std::string config = dir / "config";
-    SetEnv("XDG_CONFIG_HOME", config);
+    const ScopedConfigHome configHome(config);
     const std::string user = config + "/belvano/belvano.ini";
     const std::string exe = app + "/belvano";
 
@@ -572,7 +602,7 @@ TEST_CASE("An installed program keeps its settings in the user's store") {
     REQUIRE(!installFolder.empty());
     TempDir dir;
     const std::string config = dir / "config";
-    SetEnv("XDG_CONFIG_HOME", config);
+    const ScopedConfigHome configHome(config);
     const std::string link = dir / "linked";
     REQUIRE(symlink(installFolder.c_str(), link.c_str()) == 0);
     const std::string user = config + "/belvano/belvano.ini";

@@ -275,8 +275,10 @@ TEST_CASE("ExecutablePath names the program however and wherever it was started"
                                                   ? std::vector<std::string>{loader, "./probe"}
                                                   : std::vector<std::string>{"./probe"};
         const ChildResult run =
-            RunChild(argv, {"BELVANO_TEST_CHILD=exepath", "BELVANO_TEST_REPORT=" + report}, nullptr,
-                     folders.back());
+            RunChild(argv,
+                     {"BELVANO_TEST_CHILD=exepath", "BELVANO_TEST_REPORT=" + report,
+                      "XDG_CONFIG_HOME=" + (dir / "config")},
+                     nullptr, folders.back());
         CHECK(run.status == 0);
         const std::string printed = ReadBytes(report);
         CHECK(printed.size() == expected.size());
