@@ -28,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string raw(reinterpret_cast<const char*>(data + 1), size - 1);
 
     IniFileText file = DecodeIniFile(raw);
+    // A file the program does not edit holds nothing and is never written.
+    if (file.encoding == IniFileText::Encoding::Unsupported) {
+        Check(file.text.empty());
+        return 0;
+    }
     Check(EncodeIniFile(file) == raw);
     const std::string before = file.text;
 

@@ -2,8 +2,9 @@
 
 #include "base/errors.h"
 #include "settings/exepath.h"
+#include "settings/filestore.h"
 #include "settings/inifile.h"
-#include "settings/location.h"
+#include "settings/placementfacts.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,23 +14,10 @@
 #include <system_error>
 #include <utility>
 
-#if defined(_WIN32)
-#include "settings/winfiles.h"
-
-#include <windows.h>
-#else
-#include <cerrno>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr std::string_view kSection = "Setting";
 constexpr std::string_view kKey = "bChinese";
-// The per-user folder, under the user's configuration folder.
-constexpr std::string_view kUserFolder = "belvano";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -56,22 +44,6 @@ void ReportSaveFailure(const std::string& message) noexcept {
         // A reporter that throws has nowhere left to report to.
     }
 }
-
-#if !defined(_WIN32)
-// Creates the missing folders above path, private to the user. Failures are
-// left to the write that follows, which reports them.
-void MakeParentFolders(const std::string& path) {
-    const size_t last = path.rfind('/');
-    if (last == std::string::npos || last == 0)
-        return;
-    for (size_t pos = path.find('/', 1); pos != std::string::npos && pos <= last;
-         pos = path.find('/', pos + 1)) {
-        const std::string folder = path.substr(0, pos);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return;
-    }
-}
-#endif
 
 // Anything at the path, even a dangling link or what cannot be examined.
 bool Exists(const std::string& path) {
@@ -127,51 +99,15 @@ int IniStrToIntDef(std::string_view text, int def) {
     return static_cast<int>(negative ? -value : value);
 }
 
-std::string UserIniPath(const IniPlacementFacts& facts) {
-#if defined(_WIN32)
-    if (!facts.appData || facts.appData->empty())
-        return {};
-    std::string base = *facts.appData;
-    while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
-        base.pop_back();
-    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
-    const std::string name = beside.substr(beside.find_last_of("\\/:") + 1);
-    return base + "\\" + std::string(kUserFolder) + "\\" + name;
-#else
-    const auto withoutTrailingSlashes = [](std::string path) {
-        while (!path.empty() && path.back() == '/')
-            path.pop_back();
-        return path;
-    };
-    std::string base;
-    // Relative XDG paths are invalid and must be ignored.
-    if (facts.xdgConfigHome && facts.xdgConfigHome->starts_with('/'))
-        base = withoutTrailingSlashes(*facts.xdgConfigHome);
-    else if (facts.home && !facts.home->empty())
-        base = withoutTrailingSlashes(*facts.home) + "/.config";
-    else
-        return {};
-    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
-    const std::string name = beside.substr(beside.rfind('/') + 1);
-    return base + "/" + std::string(kUserFolder) + "/" + name;
-#endif
-}
-
-IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
-    if (facts.exePath.empty())
-        return {};
-    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
-    if (!facts.userStore)
-        return {beside, beside};
-    const std::string user = UserIniPath(facts);
-    if (user.empty())
-        return {beside, beside};
-    return {facts.userFileExists ? user : beside, user};
-}
-
 TIniDatas::TIniDatas() : TIniDatas(ExecutablePath()) {}
 
 TIniDatas::TIniDatas(std::string exePath) : exePath_(std::move(exePath)) {
+    SetDefaults();
+    FileName = GetIniFileName();
+    Load();
+}
+
+TIniDatas::TIniDatas(const IniPlacementFacts& facts) : exePath_(facts.exePath), facts_(facts) {
     SetDefaults();
     FileName = GetIniFileName();
     Load();
@@ -196,40 +132,10 @@ void TIniDatas::SetDefaults() {
 }
 
 std::string TIniDatas::GetIniFileName() {
-    IniPlacementFacts facts;
-    facts.exePath = exePath_;
-#if defined(_WIN32)
-    // Windows redirects writes under protected folders only for 32-bit
-    // programs without a manifest; this one must choose for itself. Folders
-    // are compared in the spelling the file system gives them.
-    if (!exePath_.empty()) {
-        ProgramFolderFacts folderFacts;
-        folderFacts.folder = CanonicalFolder(WindowsFolderOf(exePath_));
-        folderFacts.installFolder = CanonicalFolder(WindowsInstallFolder());
-        folderFacts.writable = FolderWritable(WindowsFolderOf(exePath_));
-        facts.userStore = UseUserStore(folderFacts);
-        facts.appData = RoamingAppDataFolder();
-        const std::string user = UserIniPath(facts);
-        facts.userFileExists = !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) !=
-                                                    INVALID_FILE_ATTRIBUTES;
-    }
-#else
-    if (!exePath_.empty()) {
-        facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath_));
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
-            facts.xdgConfigHome = xdg;
-        if (const char* home = std::getenv("HOME"))
-            facts.home = home;
-        else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-            facts.home = pw->pw_dir;
-        const std::string user = UserIniPath(facts);
-        struct stat st;
-        facts.userFileExists = !user.empty() && stat(user.c_str(), &st) == 0;
-    }
-#endif
-    location_ = ChooseIniLocation(facts);
+    location_ = ChooseIniLocation(facts_ ? *facts_ : GatherPlacementFacts(exePath_));
     userStore_ = !exePath_.empty() && location_.writePath != ChangeFileExt(exePath_, ".ini");
-    FileName = location_.writePath;
+    // With nowhere to write, the file read is the one the program names.
+    FileName = location_.writePath.empty() ? location_.readPath : location_.writePath;
     return FileName;
 }
 
@@ -243,8 +149,17 @@ std::string TIniDatas::StoredIn() const {
     return FileName;
 }
 
+// A copy of the program named after its own settings file (or a link to it)
+// is no settings file.
+bool TIniDatas::IsProgram(const std::string& path) const {
+    return !exePath_.empty() && SameFile(path, exePath_);
+}
+
 bool TIniDatas::ReadStored() const {
-    return IniStrToIntDef(ReadIniString(StoredIn(), kSection, kKey), 1) != 0;
+    const std::string stored = StoredIn();
+    if (IsProgram(stored))
+        return true;
+    return IniStrToIntDef(ReadIniString(stored, kSection, kKey), 1) != 0;
 }
 
 int TIniDatas::Load() {
@@ -253,15 +168,23 @@ int TIniDatas::Load() {
 }
 
 int TIniDatas::Save() {
+    // No store to write to: the choice lasts for the session.
+    if (location_.writePath.empty() && FileName == location_.readPath)
+        return 0;
+    if (IsProgram(FileName))
+        return 0;
+    // A file the program does not edit is left alone unless the user asked
+    // for something it cannot keep.
+    if (!chosen_ && IniFileInForeignEncoding(FileName))
+        return 0;
     // Read again just before writing: another copy may have saved a choice
     // since this one started.
     const bool chinese = chosen_ ? bChinese : ReadStored();
     if (userStore_ && FileName == location_.writePath) {
-#if defined(_WIN32)
-        CreateFolders(WindowsFolderOf(FileName));
-#else
-        MakeParentFolders(FileName);
-#endif
+        CreateParentFolders(FileName);
+        // A store that cannot be written is no store: nothing to report.
+        if (!ParentFolderWritable(FileName))
+            return 0;
     }
     WriteIniString(FileName, kSection, kKey, chinese ? "1" : "0");
     return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The program's one setting, the interface language, and the file it lives in.
 
+#include "settings/location.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,33 +13,6 @@
 // with decimal digits in the int32 range, and nothing after.
 int IniStrToIntDef(std::string_view text, int def);
 
-// Where the settings are read from and written to.
-struct IniLocation {
-    std::string readPath;
-    std::string writePath;
-};
-
-// What the program finds out about its surroundings to place the settings.
-struct IniPlacementFacts {
-    std::string exePath;
-    bool userStore = false;                   // as UseUserStore decides
-    std::optional<std::string> xdgConfigHome; // unset when absent
-    std::optional<std::string> home;
-    std::optional<std::string> appData; // Windows: the roaming %APPDATA%
-    bool userFileExists = false;        // the file in the per-user folder
-};
-
-// The per-user settings file for an executable, or empty when there is no
-// configuration folder to put it in: $XDG_CONFIG_HOME/belvano/<name>.ini, else
-// $HOME/.config/belvano/<name>.ini; on Windows %APPDATA%\belvano\<name>.ini.
-std::string UserIniPath(const IniPlacementFacts& facts);
-
-// Beside the executable unless the settings belong in the user's store (see
-// UseUserStore). There the program writes to the per-user file and reads it
-// once it exists, until then the file beside the executable, so an
-// administrator's file still gives the first default.
-IniLocation ChooseIniLocation(const IniPlacementFacts& facts);
-
 class TIniDatas {
 public:
     using SaveFailureReporter = void (*)(const std::string& message);
@@ -45,6 +20,8 @@ public:
     TIniDatas();
     // For tests: behave as if the executable were at exePath.
     explicit TIniDatas(std::string exePath);
+    // For tests: place the file from these facts instead of the system's.
+    explicit TIniDatas(const IniPlacementFacts& facts);
     // Saves; a failure goes to the save failure reporter, never out.
     ~TIniDatas();
 
@@ -57,8 +34,13 @@ public:
     // Writes bChinese when a language was chosen in this run (MarkChosen);
     // otherwise writes what the file holds at that moment (1 when the key is
     // absent or unreadable), so that an untouched run never undoes a choice
-    // another copy of the program saved meanwhile. Throws AppError("Unable to
-    // write to <FileName>") when the file cannot be written.
+    // another copy of the program saved meanwhile. Writes nothing, silently,
+    // when the file would not change, when there is no store to write to (an
+    // installed program without a usable per-user folder: the choice lasts
+    // for the session), when the file is the program itself, and in an
+    // untouched run when the file is in an encoding the program does not
+    // edit. Throws AppError("Unable to write to <FileName>") when the file
+    // cannot be written.
     int Save();
 
     // The user chose a language item in this run, even the one in force:
@@ -75,10 +57,12 @@ public:
 
 private:
     std::string exePath_;
-    IniLocation location_;   // as placed by GetIniFileName
-    bool userStore_ = false; // FileName is in the per-user folder
+    std::optional<IniPlacementFacts> facts_; // given instead of the system's
+    IniLocation location_;                   // as placed by GetIniFileName
+    bool userStore_ = false;                 // FileName is in the per-user folder
     bool chosen_ = false;
 
     [[nodiscard]] std::string StoredIn() const;
+    [[nodiscard]] bool IsProgram(const std::string& path) const;
     [[nodiscard]] bool ReadStored() const;
 };

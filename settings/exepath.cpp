@@ -1,6 +1,8 @@
 #include "settings/exepath.h"
 
 #if defined(_WIN32)
+#include "settings/utf16.h"
+
 #include <windows.h>
 #elif defined(__APPLE__)
 #include <climits>
@@ -34,14 +36,7 @@ std::string ExecutablePath() {
             return {};
         wide.resize(wide.size() * 2);
     }
-    const int len = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    if (len <= 0)
-        return {};
-    std::string utf8(static_cast<size_t>(len), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), len,
-                        nullptr, nullptr);
-    return utf8;
+    return Utf8FromWide(wide);
 }
 
 #elif defined(__APPLE__)
@@ -63,17 +58,24 @@ std::string ExecutablePath() {
 
 namespace {
 
-// The path of the file mapped at address, from the process's memory map,
-// which names files whatever their path's length; empty when not found.
-std::string MappedFileAt(unsigned long address) {
+struct MappedFile {
+    std::string path; // empty when not found
+    unsigned long inode = 0;
+};
+
+// The file mapped at address, from the process's memory map, which names
+// files whatever their path's length.
+MappedFile MappedFileAt(unsigned long address) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
         // "start-end perms offset dev inode    path"
         unsigned long start = 0;
         unsigned long end = 0;
+        unsigned long inode = 0;
         int consumed = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &consumed) < 2 ||
+        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %lu %n", &start, &end, &inode,
+                        &consumed) < 3 ||
             consumed == 0 || address < start || address >= end)
             continue;
         const size_t slash = line.find('/', static_cast<size_t>(consumed));
@@ -85,22 +87,18 @@ std::string MappedFileAt(unsigned long address) {
         size_t pos = 0;
         while ((pos = path.find("\\012", pos)) != std::string::npos)
             path.replace(pos, 4, 1, '\n');
-        return path;
+        return {path, inode};
     }
     return {};
 }
 
+// What /proc/self/exe names, or empty with errno set.
 std::string LinkedExecutablePath() {
     std::vector<char> buf(256);
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0) {
-            // The link cannot name a path longer than the system's limit; the
-            // memory map can, at the program's own headers.
-            if (errno == ENAMETOOLONG)
-                return MappedFileAt(getauxval(AT_PHDR));
+        if (n < 0)
             return {};
-        }
         if (static_cast<size_t>(n) < buf.size())
             return {buf.data(), static_cast<size_t>(n)};
         if (buf.size() >= (1u << 20))
@@ -113,6 +111,15 @@ std::string LinkedExecutablePath() {
 
 std::string ExecutablePath() {
     std::string path = LinkedExecutablePath();
+    // The program's own headers are mapped from its file. Started through
+    // the dynamic loader ("ld.so ./belvano", the way round a noexec mount),
+    // the kernel ran the loader, which /proc/self/exe then names; a path past
+    // the system's limit is named only by the map.
+    const MappedFile self = MappedFileAt(getauxval(AT_PHDR));
+    struct stat exe;
+    if (!self.path.empty() &&
+        (path.empty() || stat("/proc/self/exe", &exe) != 0 || exe.st_ino != self.inode))
+        path = self.path;
     // Replaced on disk while running (an upgrade): the kernel marks the old
     // inode; the settings still belong beside the new file.
     constexpr std::string_view kDeleted = " (deleted)";

@@ -1,13 +1,9 @@
 #include "settings/location.h"
 
-#include <cstdlib>
-#include <memory>
+#include "settings/exepath.h"
+
 #include <string_view>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -69,32 +65,50 @@ std::string ConfiguredInstallFolder() {
 #endif
 }
 
-#if !defined(_WIN32)
-
 namespace {
 
-// The path with every link resolved, or the path itself when that fails (it
-// may not exist, or be too long for the system to resolve).
-std::string Resolved(const std::string& path) {
-    if (path.empty())
-        return path;
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : path;
+// The user's folder without the separators it may end in.
+std::string WithoutTrailingSeparators(std::string path, std::string_view separators) {
+    while (!path.empty() && separators.find(path.back()) != std::string_view::npos)
+        path.pop_back();
+    return path;
 }
+
+constexpr std::string_view kUserFolder = "belvano";
 
 } // namespace
 
-ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath) {
-    ProgramFolderFacts facts;
-    const size_t slash = exePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : exePath.substr(0, slash);
-    facts.folder = Resolved(folder);
-    facts.installFolder = Resolved(ConfiguredInstallFolder());
-    facts.writable = access(facts.folder.c_str(), W_OK | X_OK) == 0;
-    return facts;
+std::string UserIniPath(const IniPlacementFacts& facts) {
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+#if defined(_WIN32)
+    if (!facts.appData || facts.appData->empty())
+        return {};
+    const std::string name = beside.substr(beside.find_last_of("\\/:") + 1);
+    return WithoutTrailingSeparators(*facts.appData, "\\/") + "\\" + std::string(kUserFolder) +
+           "\\" + name;
+#else
+    std::string base;
+    // Relative paths are no store: they would name a folder wherever the
+    // program was started.
+    if (facts.xdgConfigHome && facts.xdgConfigHome->starts_with('/'))
+        base = WithoutTrailingSeparators(*facts.xdgConfigHome, "/");
+    else if (facts.home && facts.home->starts_with('/'))
+        base = WithoutTrailingSeparators(*facts.home, "/") + "/.config";
+    else
+        return {};
+    const std::string name = beside.substr(beside.rfind('/') + 1);
+    return base + "/" + std::string(kUserFolder) + "/" + name;
+#endif
 }
 
-#endif
+IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
+    if (facts.exePath.empty())
+        return {};
+    const std::string beside = ChangeFileExt(facts.exePath, ".ini");
+    if (!facts.userStore)
+        return {beside, beside};
+    const std::string user = UserIniPath(facts);
+    if (user.empty())
+        return {beside, {}};
+    return {facts.userFileExists ? user : beside, user};
+}

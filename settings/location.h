@@ -1,8 +1,9 @@
 #pragma once
-// Whether the settings file lives beside the program or in the user's own
-// store: an installed program must never write into the folder it was
-// installed to, whoever runs it.
+// Where the settings file lives, decided from facts gathered beforehand
+// (placementfacts.h): pure rules, no system calls. An installed program never
+// writes into the folder it was installed to, whoever runs it.
 
+#include <optional>
 #include <string>
 
 struct ProgramFolderFacts {
@@ -22,7 +23,32 @@ bool UseUserStore(const ProgramFolderFacts& facts);
 // build did not say.
 std::string ConfiguredInstallFolder();
 
-#if !defined(_WIN32)
-// The facts for a program at exePath, as the system tells them now.
-ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath);
-#endif
+// What the program finds out about its surroundings to place the settings.
+struct IniPlacementFacts {
+    std::string exePath;
+    bool userStore = false;                   // as UseUserStore decides
+    std::optional<std::string> xdgConfigHome; // unset when absent
+    std::optional<std::string> home;          // $HOME, else the user database's
+    std::optional<std::string> appData;       // Windows: the roaming %APPDATA%
+    bool userFileExists = false;              // the file in the per-user folder
+};
+
+// Where the settings are read from and written to; writePath is empty when
+// there is nowhere to write (a choice then lasts for the session).
+struct IniLocation {
+    std::string readPath;
+    std::string writePath;
+};
+
+// The per-user settings file for an executable, or empty when there is no
+// configuration folder to put it in: $XDG_CONFIG_HOME/belvano/<name>.ini, else
+// $HOME/.config/belvano/<name>.ini (both absolute); on Windows
+// %APPDATA%\belvano\<name>.ini.
+std::string UserIniPath(const IniPlacementFacts& facts);
+
+// Beside the executable unless the settings belong in the user's store (see
+// UseUserStore). There the program writes to the per-user file and reads it
+// once it exists, until then the file beside the executable, so an
+// administrator's file still gives the first default. With no per-user file
+// to write, it still reads the file beside the executable and writes nothing.
+IniLocation ChooseIniLocation(const IniPlacementFacts& facts);

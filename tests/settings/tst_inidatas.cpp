@@ -4,29 +4,34 @@
 #include "base/errors.h"
 #include "settings/Uinidatas.h"
 #include "settings/exepath.h"
+#include "settings/inifile.h"
 #include "settings/location.h"
 #include "tests/settings/settings_testutil.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
-#include <QTest>
+#include <doctest/doctest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#include "settings/placementfacts.h"
+#include "settings/utf16.h"
+
+#include <windows.h>
+#else
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
+#endif
 
-using settings_test::Bytes;
-using settings_test::Entries;
-using settings_test::ReadBytes;
-using settings_test::View;
-using settings_test::WriteBytes;
+using namespace settings_test;
 
 namespace {
 
@@ -43,462 +48,529 @@ struct ReportCollector {
         TIniDatas::SetSaveFailureReporter(&CollectReport);
     }
     ~ReportCollector() { TIniDatas::SetSaveFailureReporter(nullptr); }
+    ReportCollector(const ReportCollector&) = delete;
+    ReportCollector& operator=(const ReportCollector&) = delete;
 };
 
-mode_t ModeOf(const QString& path) {
-    struct stat st {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
-
-QByteArray Stored(const QByteArray& value) {
+std::string Stored(const std::string& value) {
     return "[Setting]\nbChinese=" + value + "\n";
 }
 
-} // namespace
+// A file the program created, in the platform's line ending.
+std::string Created(const std::string& value) {
+#if defined(_WIN32)
+    return "[Setting]\r\nbChinese=" + value + "\r\n";
+#else
+    return Stored(value);
+#endif
+}
 
-class TstIniDatas : public QObject {
-    Q_OBJECT
+void SetEnv(const char* name, const std::string& value) {
+#if defined(_WIN32)
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
 
-private slots:
-    void init();
-    void strToIntDef_data();
-    void strToIntDef();
-    void load_data();
-    void load();
-    void lifecycle();
-    void twoRuns_data();
-    void twoRuns();
-    void defaultConstructorUsesExecutable();
-    void saveFailure_data();
-    void saveFailure();
-    void hostileFiles_data();
-    void hostileFiles();
-    void placement_data();
-    void placement();
-    void perUserStore();
-    void userStoreRule_data();
-    void userStoreRule();
-    void installedProgram();
+void UnsetEnv(const char* name) {
+#if defined(_WIN32)
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
+// XDG_CONFIG_HOME set for the life of a test, then as it was.
+class ScopedConfigHome {
+public:
+    explicit ScopedConfigHome(const std::string& value) {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            saved_ = old;
+        SetEnv("XDG_CONFIG_HOME", value);
+    }
+    ~ScopedConfigHome() {
+        if (saved_)
+            SetEnv("XDG_CONFIG_HOME", *saved_);
+        else
+            UnsetEnv("XDG_CONFIG_HOME");
+    }
+    ScopedConfigHome(const ScopedConfigHome&) = delete;
+    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
 
 private:
-    QTemporaryDir userConfig_;
+    std::optional<std::string> saved_;
 };
 
-// A test that ends up in the user's store never touches the real one.
-void TstIniDatas::init() {
-    QVERIFY(userConfig_.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userConfig_.path()));
-}
+// A test that ends up in the user's store never touches the real one, nor
+// leaves its own named for the tests after it.
+struct UserStoreFixture {
+    TempDir config;
+    ScopedConfigHome home{config.path()};
+};
 
-void TstIniDatas::strToIntDef_data() {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("expected");
+} // namespace
+
+TEST_CASE("IniStrToIntDef reads the integer forms of the profile reader") {
     const int def = 12345; // tells "invalid" from any value in the table
-    QTest::newRow("zero") << Bytes("0") << 0;
-    QTest::newRow("00") << Bytes("00") << 0;
-    QTest::newRow("$0") << Bytes("$0") << 0;
-    QTest::newRow("x0") << Bytes("x0") << 0;
-    QTest::newRow("X0") << Bytes("X0") << 0;
-    QTest::newRow("0x0") << Bytes("0x0") << 0;
-    QTest::newRow("0X0") << Bytes("0X0") << 0;
-    QTest::newRow("0x10") << Bytes("0x10") << 16;
-    QTest::newRow("$aBc") << Bytes("$aBc") << 0xABC;
-    QTest::newRow("0xFFFFFFFF is a bit pattern") << Bytes("0xFFFFFFFF") << -1;
-    QTest::newRow("0x80000000") << Bytes("0x80000000") << INT_MIN;
-    QTest::newRow("leading hex zeros") << Bytes("0x0000000001") << 1;
-    QTest::newRow("hex too big") << Bytes("0x100000000") << def;
-    QTest::newRow("hex huge") << Bytes("$FFFFFFFFFFFFFFFFFFFF") << def;
-    QTest::newRow("2") << Bytes("2") << 2;
-    QTest::newRow("-1") << Bytes("-1") << -1;
-    QTest::newRow("+5") << Bytes("+5") << 5;
-    QTest::newRow("leading spaces") << Bytes("   7") << 7;
-    QTest::newRow("leading tab") << Bytes("\t7") << def;
-    QTest::newRow("trailing space") << Bytes("7 ") << def;
-    QTest::newRow("int max") << Bytes("2147483647") << INT_MAX;
-    QTest::newRow("int min") << Bytes("-2147483648") << INT_MIN;
-    QTest::newRow("above int max") << Bytes("2147483648") << def;
-    QTest::newRow("below int min") << Bytes("-2147483649") << def;
-    QTest::newRow("many digits") << Bytes("00000000000000000000000042") << 42;
-    QTest::newRow("huge decimal") << Bytes("99999999999999999999999") << def;
-    QTest::newRow("abc") << Bytes("abc") << def;
-    QTest::newRow("empty") << Bytes("") << def;
-    QTest::newRow("spaces only") << Bytes("   ") << def;
-    QTest::newRow("sign before hex") << Bytes("-0x1") << def;
-    QTest::newRow("sign before $") << Bytes("+$1") << def;
-    QTest::newRow("lone 0x") << Bytes("0x") << def;
-    QTest::newRow("lone $") << Bytes("$") << def;
-    QTest::newRow("lone sign") << Bytes("-") << def;
-    QTest::newRow("bad hex digit") << Bytes("0x1g") << def;
-    QTest::newRow("exponent") << Bytes("1e3") << def;
-    QTest::newRow("space after sign") << Bytes("- 1") << def;
-    QTest::newRow("trailing NUL") << Bytes("0\0") << def;
+    struct Row {
+        std::string text;
+        int expected;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"0", 0}, {"00", 0}, {"$0", 0}, {"x0", 0}, {"X0", 0}, {"0x0", 0}, {"0X0", 0},
+        {"0x10", 16},
+        {"$aBc", 0xABC},
+        {"0xFFFFFFFF", -1},              // a bit pattern
+        {"0x80000000", INT_MIN},
+        {"0x0000000001", 1},             // leading hex zeros
+        {"0x100000000", def},            // hex too big
+        {"$FFFFFFFFFFFFFFFFFFFF", def},  // hex huge
+        {"2", 2},
+        {"-1", -1},
+        {"+5", 5},
+        {"   7", 7},                     // leading spaces
+        {"\t7", def},                    // leading tab
+        {"7 ", def},                     // trailing space
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", def},
+        {"-2147483649", def},
+        {"00000000000000000000000042", 42},
+        {"99999999999999999999999", def},
+        {"abc", def},
+        {"", def},
+        {"   ", def},
+        {"-0x1", def},                   // sign before hex
+        {"+$1", def},
+        {"0x", def},
+        {"$", def},
+        {"-", def},
+        {"0x1g", def},
+        {"1e3", def},
+        {"- 1", def},
+        {Bytes("0\0"), def},             // trailing NUL
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CAPTURE(row.text);
+        CHECK(IniStrToIntDef(row.text, def) == row.expected);
+    }
 }
 
-void TstIniDatas::strToIntDef() {
-    QFETCH(QByteArray, text);
-    QFETCH(int, expected);
-    QCOMPARE(IniStrToIntDef(std::string_view(text.constData(), size_t(text.size())), 12345),
-             expected);
-}
-
-void TstIniDatas::load_data() {
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("chinese");
+TEST_CASE_FIXTURE(UserStoreFixture, "Load reads the language from the file beside the program") {
+    struct Row {
+        std::string name;
+        std::optional<std::string> content; // none: no file
+        bool chinese;
+    };
+    std::vector<Row> rows;
     for (const char* english : {"0", "0x0", "$0", "x0", "00", "-0", " 0 ", "\"0\"", "' 0'"})
-        QTest::newRow(english) << true << Stored(english) << false;
+        rows.push_back({english, Stored(english), false});
     for (const char* chinese :
          {"1", "2", "-1", "0x10", "0xFFFFFFFF", "abc", "", "-0x1", "0x", "2147483648", "0 0"})
-        QTest::newRow(chinese) << true << Stored(chinese) << true;
-    QTest::newRow("no file") << false << QByteArray() << true;
-    QTest::newRow("empty file") << true << QByteArray() << true;
-    QTest::newRow("case and blanks")
-        << true << Bytes(" [ SETTING ]\r\n\tBCHINESE = 0\r\n") << false;
-    QTest::newRow("first of duplicates")
-        << true << Bytes("[Setting]\nbChinese=0\nbChinese=1\n") << false;
-    QTest::newRow("other section") << true << Bytes("[Other]\nbChinese=0\n") << true;
+        rows.push_back({chinese, Stored(chinese), true});
+    // clang-format off
+    rows.push_back({"no file",             std::nullopt, true});
+    rows.push_back({"empty file",          "", true});
+    rows.push_back({"case and blanks",     " [ SETTING ]\r\n\tBCHINESE = 0\r\n", false});
+    rows.push_back({"first of duplicates", "[Setting]\nbChinese=0\nbChinese=1\n", false});
+    rows.push_back({"other section",       "[Other]\nbChinese=0\n", true});
     // Cut to 2047 zeros, the value is 0; read whole it would overflow.
-    QTest::newRow("value cut to 2047 bytes")
-        << true << Stored(QByteArray(2047, '0') + "1") << false;
-}
-
-void TstIniDatas::load() {
-    QFETCH(bool, exists);
-    QFETCH(QByteArray, content);
-    QFETCH(bool, chinese);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    if (exists)
-        QVERIFY(WriteBytes(dir.filePath("belvano.ini"), content));
-    TIniDatas datas(dir.filePath("belvano").toStdString());
-    QCOMPARE(datas.bChinese, chinese);
+    rows.push_back({"value cut to 2047 bytes", Stored(std::string(2047, '0') + "1"), false});
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        if (row.content)
+            REQUIRE(WriteBytes(dir / "belvano.ini", *row.content));
+        TIniDatas datas(dir / "belvano");
+        CHECK(datas.bChinese == row.chinese);
+    }
 }
 
 // First run creates the file, a choice survives a restart, other content
 // survives a save, and a renamed program has a file of its own.
-void TstIniDatas::lifecycle() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString exe = dir.filePath("belvano");
-    const QString ini = dir.filePath("belvano.ini");
+TEST_CASE_FIXTURE(UserStoreFixture, "A settings file's life") {
+    TempDir dir;
+    const std::string exe = dir / "belvano";
+    const std::string ini = dir / "belvano.ini";
     {
-        TIniDatas datas(exe.toStdString());
-        QCOMPARE(QString::fromStdString(datas.FileName), ini);
-        QVERIFY(datas.bChinese);
-        QVERIFY(!QFile::exists(ini)); // nothing is written while running
+        TIniDatas datas(exe);
+        CHECK(Fs(datas.FileName) == Fs(ini));
+        CHECK(datas.bChinese);
+        CHECK(!Exists(ini)); // nothing is written while running
     }
-    QCOMPARE(ReadBytes(ini), Bytes("[Setting]\nbChinese=1\n"));
+    CHECK(ReadBytes(ini) == Created("1"));
     {
-        TIniDatas datas(exe.toStdString());
+        TIniDatas datas(exe);
         datas.bChinese = false;
         datas.MarkChosen();
     }
-    QCOMPARE(ReadBytes(ini), Bytes("[Setting]\nbChinese=0\n"));
+    CHECK(ReadBytes(ini) == Created("0"));
     {
-        TIniDatas datas(exe.toStdString());
-        QVERIFY(!datas.bChinese);
+        TIniDatas datas(exe);
+        CHECK(!datas.bChinese);
         datas.SetDefaults();
-        QVERIFY(datas.bChinese);
-        QVERIFY(datas.FileName.empty());
-        QCOMPARE(QString::fromStdString(datas.GetIniFileName()), ini);
-        QCOMPARE(QString::fromStdString(datas.FileName), ini);
-        QVERIFY(WriteBytes(ini, Bytes("; kept\r\n[Setting]\r\nbChinese=0\r\n[More]\r\nk=v")));
+        CHECK(datas.bChinese);
+        CHECK(datas.FileName.empty());
+        CHECK(Fs(datas.GetIniFileName()) == Fs(ini));
+        CHECK(Fs(datas.FileName) == Fs(ini));
+        REQUIRE(WriteBytes(ini, "; kept\r\n[Setting]\r\nbChinese=0\r\n[More]\r\nk=v"));
         datas.Load(); // reads the file again: English after the defaults
-        QVERIFY(!datas.bChinese);
+        CHECK(!datas.bChinese);
         datas.bChinese = true;
         datas.MarkChosen();
         datas.Save();
-        QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
+        CHECK(ReadBytes(ini) == "; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v");
     }
     {
-        TIniDatas renamed(dir.filePath("wavecalc.bin").toStdString());
-        QCOMPARE(QString::fromStdString(renamed.FileName), dir.filePath("wavecalc.ini"));
-        QVERIFY(renamed.bChinese);
+        TIniDatas renamed(dir / "wavecalc.bin");
+        CHECK(Fs(renamed.FileName) == Fs(dir / "wavecalc.ini"));
+        CHECK(renamed.bChinese);
         renamed.bChinese = false;
         renamed.MarkChosen();
     }
-    QCOMPARE(ReadBytes(dir.filePath("wavecalc.ini")), Bytes("[Setting]\nbChinese=0\n"));
-    QCOMPARE(ReadBytes(ini), Bytes("; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v"));
-}
-
-void TstIniDatas::twoRuns_data() {
-    QTest::addColumn<QByteArray>("before"); // null: no file
-    QTest::addColumn<int>("firstChoice");   // -1: none, 0: English, 1: Chinese
-    QTest::addColumn<int>("secondChoice");
-    QTest::addColumn<bool>("firstExitsFirst");
-    QTest::addColumn<QByteArray>("after");
-    const QByteArray none;
-    for (const bool firstExitsFirst : {true, false}) {
-        const char* order = firstExitsFirst ? ", chooser exits first" : ", chooser exits last";
-        QTest::addRow("English chosen, other untouched%s", order)
-            << none << 0 << -1 << firstExitsFirst << Stored("0");
-        QTest::addRow("Chinese chosen over English, other untouched%s", order)
-            << Stored("0") << 1 << -1 << firstExitsFirst << Stored("1");
-        QTest::addRow("choice in force chosen again, other chose English%s", order)
-            << Stored("1") << 1 << 0 << firstExitsFirst
-            << (firstExitsFirst ? Stored("0") : Stored("1"));
-    }
-    QTest::newRow("both untouched keep English") << Stored("0") << -1 << -1 << true << Stored("0");
-    QTest::newRow("both untouched, key absent") << Bytes("[Other]\nk=v\n") << -1 << -1 << true
-                                                << Bytes("[Other]\nk=v\n[Setting]\nbChinese=1\n");
-    QTest::newRow("both untouched, value unreadable")
-        << Stored(" junk ") << -1 << -1 << false << Stored(" 1 ");
+    CHECK(ReadBytes(dir / "wavecalc.ini") == Created("0"));
+    CHECK(ReadBytes(ini) == "; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v");
 }
 
 // Two copies of the program on one settings file, each choosing a language
 // or not: whichever exits last, a choice made in either survives unless the
 // other made one too and exited after it.
-void TstIniDatas::twoRuns() {
-    QFETCH(QByteArray, before);
-    QFETCH(int, firstChoice);
-    QFETCH(int, secondChoice);
-    QFETCH(bool, firstExitsFirst);
-    QFETCH(QByteArray, after);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString ini = dir.filePath("belvano.ini");
-    if (!before.isNull())
-        QVERIFY(WriteBytes(ini, before));
-    const std::string exe = dir.filePath("belvano").toStdString();
-    std::optional<TIniDatas> first(std::in_place, exe);
-    std::optional<TIniDatas> second(std::in_place, exe);
-    for (const auto& [datas, choice] : {std::pair{&first, firstChoice}, {&second, secondChoice}}) {
-        if (choice >= 0) {
-            (*datas)->bChinese = choice == 1;
-            (*datas)->MarkChosen();
+TEST_CASE_FIXTURE(UserStoreFixture, "Two copies of the program on one file") {
+    struct Row {
+        const char* name;
+        std::optional<std::string> before; // none: no file
+        int firstChoice;                   // -1: none, 0: English, 1: Chinese
+        int secondChoice;
+        bool firstExitsFirst;
+        std::string after; // the value
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"English chosen, other untouched, chooser first",          std::nullopt, 0,  -1, true,  "0"},
+        {"English chosen, other untouched, chooser last",           std::nullopt, 0,  -1, false, "0"},
+        {"Chinese over English, other untouched, chooser first",    Stored("0"),  1,  -1, true,  "1"},
+        {"Chinese over English, other untouched, chooser last",     Stored("0"),  1,  -1, false, "1"},
+        {"choice in force again, other chose English, first first", Stored("1"),  1,  0,  true,  "0"},
+        {"choice in force again, other chose English, first last",  Stored("1"),  1,  0,  false, "1"},
+        {"both untouched keep English",                             Stored("0"),  -1, -1, true,  "0"},
+        {"both untouched, value unreadable",                        Stored(" junk "), -1, -1, false, "1"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        const std::string ini = dir / "belvano.ini";
+        if (row.before)
+            REQUIRE(WriteBytes(ini, *row.before));
+        const std::string exe = dir / "belvano";
+        std::optional<TIniDatas> first(std::in_place, exe);
+        std::optional<TIniDatas> second(std::in_place, exe);
+        for (const auto& [datas, choice] :
+             {std::pair{&first, row.firstChoice}, {&second, row.secondChoice}}) {
+            if (choice >= 0) {
+                (*datas)->bChinese = choice == 1;
+                (*datas)->MarkChosen();
+            }
         }
+        (row.firstExitsFirst ? first : second).reset();
+        (row.firstExitsFirst ? second : first).reset();
+        CHECK(FindIniValue(ReadBytes(ini), "Setting", "bChinese") == row.after);
     }
-    (firstExitsFirst ? first : second).reset();
-    (firstExitsFirst ? second : first).reset();
-    QCOMPARE(ReadBytes(ini), after);
+    // Untouched runs on a file without the key add it and keep the rest.
+    TempDir dir;
+    REQUIRE(WriteBytes(dir / "belvano.ini", "[Other]\nk=v\n"));
+    { TIniDatas untouched(dir / "belvano"); }
+    CHECK(ReadBytes(dir / "belvano.ini") == "[Other]\nk=v\n[Setting]\nbChinese=1\n");
+    REQUIRE(WriteBytes(dir / "belvano.ini", Stored(" junk ")));
+    { TIniDatas untouched(dir / "belvano"); }
+    CHECK(ReadBytes(dir / "belvano.ini") == Stored(" 1 "));
 }
 
-void TstIniDatas::defaultConstructorUsesExecutable() {
+TEST_CASE_FIXTURE(UserStoreFixture, "The default constructor names the file after the program") {
     std::string written;
     bool existed = false;
     {
         TIniDatas datas;
         written = datas.FileName;
-        existed = QFileInfo::exists(QString::fromStdString(written));
+        existed = Exists(written);
         // Beside the test program, or in the per-user folder when the build
         // folder is not writable: named after the program either way.
-        QVERIFY2(written.ends_with("/tst_inidatas.ini"), written.c_str());
         const std::string beside = ChangeFileExt(ExecutablePath(), ".ini");
-        QVERIFY(written == beside || written.find("/belvano/") != std::string::npos);
+        CHECK(Utf8(Fs(written).filename()) == Utf8(Fs(beside).filename()));
+        CHECK((written == beside || Fs(written).parent_path().filename() == "belvano"));
     }
-    QVERIFY(QFileInfo::exists(QString::fromStdString(written)));
+    CHECK(Exists(written));
     if (!existed)
-        QFile::remove(QString::fromStdString(written));
+        fs::remove(Fs(written));
 }
 
-void TstIniDatas::saveFailure_data() {
-    QTest::addColumn<QByteArray>("program"); // inside the test's folder
-    QTest::addColumn<QByteArray>("settings");
-    QTest::newRow("folder in the way") << Bytes("belvano") << Bytes("belvano.ini");
-    // No file has such a name; the message must still name it whole.
-    QTest::newRow("NUL in the name") << Bytes("bel\0vano") << Bytes("bel\0vano.ini");
-}
+TEST_CASE_FIXTURE(UserStoreFixture, "A failed save at exit goes to the reporter, never out") {
+    struct Row {
+        const char* name;
+        std::string program; // inside the test's folder
+        std::string settings;
+    };
+    // clang-format off
+    std::vector<Row> rows = {
+        {"folder in the way",  "belvano",               "belvano.ini"},
+#if !defined(_WIN32)
+        // No file has such a name; the message must still name it whole.
+        {"NUL in the name",    Bytes("bel\0vano"),      Bytes("bel\0vano.ini")},
+#endif
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        REQUIRE(fs::create_directory(Fs(dir / "belvano.ini"))); // a folder in the way
+        const std::string exe = dir / row.program;
+        const std::string expected = "Unable to write to " + (dir / row.settings);
+        {
+            TIniDatas datas(exe);
+            CHECK(datas.bChinese);
+            datas.bChinese = false;
+            datas.MarkChosen();
+            CHECK(ErrorOf([&] { datas.Save(); }) == expected);
+            CHECK(g_reported.empty());
+        } // the destructor must not throw; its failure goes to the reporter
+        CHECK(g_reported == std::vector<std::string>{expected});
+        CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+        CHECK(fs::is_directory(Fs(dir / "belvano.ini")));
 
-void TstIniDatas::saveFailure() {
-    QFETCH(QByteArray, program);
-    QFETCH(QByteArray, settings);
-    ReportCollector reports;
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir("belvano.ini")); // a folder in the way
-    const std::string folder = dir.path().toStdString() + "/";
-    const std::string exe = folder + View(program);
-    const std::string expected = "Unable to write to " + folder + View(settings);
-    {
-        TIniDatas datas(exe);
-        QVERIFY(datas.bChinese);
-        std::string message = "<no error>";
-        try {
-            datas.Save();
-        } catch (const AppError& e) {
-            message = e.Message();
+#if !defined(_WIN32)
+        // Without a reporter of its own the program gets the message on stderr.
+        TIniDatas::SetSaveFailureReporter(nullptr);
+        const std::string captured = dir.path() + ".stderr";
+        std::FILE* file = std::fopen(captured.c_str(), "w+");
+        REQUIRE(file);
+        std::fflush(stderr);
+        const int savedStderr = dup(STDERR_FILENO);
+        REQUIRE(savedStderr >= 0);
+        dup2(fileno(file), STDERR_FILENO);
+        {
+            TIniDatas datas(exe);
+            datas.MarkChosen();
         }
-        QCOMPARE(message, expected);
-        QVERIFY(g_reported.empty());
-    } // the destructor must not throw; its failure goes to the reporter
-    QCOMPARE(g_reported, std::vector<std::string>{expected});
-    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
-    QVERIFY(QFileInfo(dir.filePath("belvano.ini")).isDir());
-
-    // Without a reporter of its own the program gets the message on stderr.
-    TIniDatas::SetSaveFailureReporter(nullptr);
-    QTemporaryFile captured;
-    QVERIFY(captured.open());
-    std::fflush(stderr);
-    const int savedStderr = dup(STDERR_FILENO);
-    QVERIFY(savedStderr >= 0);
-    dup2(captured.handle(), STDERR_FILENO);
-    { TIniDatas datas(exe); }
-    std::fflush(stderr);
-    dup2(savedStderr, STDERR_FILENO);
-    close(savedStderr);
-    QCOMPARE(ReadBytes(captured.fileName()), QByteArray::fromStdString(expected + "\n"));
-}
-
-void TstIniDatas::hostileFiles_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("chinese");
-    QTest::newRow("random bytes") << "random" << true;
-    QTest::newRow("NUL bytes") << "nuls" << true;
-    QTest::newRow("10 MB, setting at the end") << "10mb" << false;
-    QTest::newRow("100 KB line") << "long line" << true;
-    QTest::newRow("100 KB value of zeros") << "long zeros" << false;
-    QTest::newRow("symlink to /dev/zero") << "dev zero" << true;
-    QTest::newRow("symlink to a file") << "symlink" << false;
-    QTest::newRow("symlink loop") << "loop" << true;
-    QTest::newRow("folder") << "folder" << true;
-    QTest::newRow("fifo without writer") << "fifo" << true;
+        std::fflush(stderr);
+        dup2(savedStderr, STDERR_FILENO);
+        close(savedStderr);
+        std::fclose(file);
+        CHECK(ReadBytes(captured) == expected + "\n");
+        std::remove(captured.c_str());
+#endif
+    }
 }
 
 // Whatever sits at the settings path, reading ends quickly with a sane answer
 // and the save at exit neither hangs nor escapes.
-void TstIniDatas::hostileFiles() {
-    QFETCH(QString, kind);
-    QFETCH(bool, chinese);
-    ReportCollector reports;
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString ini = dir.filePath("belvano.ini");
-    const QByteArray path = QFile::encodeName(ini);
-    if (kind == "random") {
-        QByteArray bytes(1 << 20, '\0');
-        QRandomGenerator random(7);
-        for (char& c : bytes)
-            c = char(random.bounded(256));
-        QVERIFY(WriteBytes(ini, bytes));
-    } else if (kind == "nuls") {
-        QVERIFY(WriteBytes(ini, QByteArray(100000, '\0') + Bytes("[Setting]\0\nbChinese\0=0\n")));
-    } else if (kind == "10mb") {
-        QByteArray bytes;
-        bytes.reserve(10 << 20);
-        while (bytes.size() < (10 << 20))
-            bytes += "[Other] junk\nbChinese\n;;;;;;;;;;\n\n x = [y] \r\n";
-        QVERIFY(WriteBytes(ini, bytes + "[Setting]\nbChinese=0\n"));
-    } else if (kind == "long line") {
-        QVERIFY(WriteBytes(ini, "[Setting]\n" + QByteArray(100000, 'b') + "=0\nbChinese=x\n"));
-    } else if (kind == "long zeros") {
-        QVERIFY(WriteBytes(ini, Stored(QByteArray(100000, '0') + "1")));
-    } else if (kind == "dev zero") {
-        QVERIFY(symlink("/dev/zero", path.constData()) == 0);
-    } else if (kind == "symlink") {
-        QVERIFY(WriteBytes(dir.filePath("target"), Stored("0")));
-        QVERIFY(symlink("target", path.constData()) == 0);
-    } else if (kind == "loop") {
-        QVERIFY(symlink("belvano.ini", path.constData()) == 0);
-    } else if (kind == "folder") {
-        QVERIFY(QDir(dir.path()).mkdir("belvano.ini"));
-    } else if (kind == "fifo") {
-        QVERIFY(mkfifo(path.constData(), 0600) == 0);
-    }
+TEST_CASE_FIXTURE(UserStoreFixture, "Hostile settings files") {
+    enum Kind { Random, Nuls, TenMB, LongLine, LongZeros, DevZero, Link, Loop, Folder, Fifo };
+    struct Row {
+        const char* name;
+        Kind kind;
+        bool chinese;
+        bool refused; // the save at exit fails and is reported
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"random bytes",                 Random,    true,  false},
+        {"NUL bytes",                    Nuls,      true,  false},
+        {"10 MB, setting at the end",    TenMB,     false, false},
+        {"100 KB line",                  LongLine,  true,  false},
+        {"100 KB value of zeros",        LongZeros, false, false},
+        {"folder",                       Folder,    true,  true},
+#if !defined(_WIN32)
+        {"symlink to /dev/zero",         DevZero,   true,  true},
+        {"symlink to a file",            Link,      false, false},
+        {"symlink loop",                 Loop,      true,  true},
+        {"fifo without writer",          Fifo,      true,  true},
+#endif
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        const std::string ini = dir / "belvano.ini";
+        switch (row.kind) {
+        case Random: {
+            std::string bytes(1 << 20, '\0');
+            std::mt19937 random(7);
+            for (char& c : bytes)
+                c = static_cast<char>(random() & 0xFF);
+            REQUIRE(WriteBytes(ini, bytes));
+            break;
+        }
+        case Nuls:
+            REQUIRE(
+                WriteBytes(ini, std::string(100000, '\0') + Bytes("[Setting]\0\nbChinese\0=0\n")));
+            break;
+        case TenMB: {
+            std::string bytes;
+            bytes.reserve(10 << 20);
+            while (bytes.size() < (10 << 20))
+                bytes += "[Other] junk\nbChinese\n;;;;;;;;;;\n\n x = [y] \r\n";
+            REQUIRE(WriteBytes(ini, bytes + "[Setting]\nbChinese=0\n"));
+            break;
+        }
+        case LongLine:
+            REQUIRE(WriteBytes(ini, "[Setting]\n" + std::string(100000, 'b') + "=0\nbChinese=x\n"));
+            break;
+        case LongZeros:
+            REQUIRE(WriteBytes(ini, Stored(std::string(100000, '0') + "1")));
+            break;
+        case Folder:
+            REQUIRE(fs::create_directory(Fs(ini)));
+            break;
+#if !defined(_WIN32)
+        case DevZero:
+            REQUIRE(symlink("/dev/zero", ini.c_str()) == 0);
+            break;
+        case Link:
+            REQUIRE(WriteBytes(dir / "target", Stored("0")));
+            REQUIRE(symlink("target", ini.c_str()) == 0);
+            break;
+        case Loop:
+            REQUIRE(symlink("belvano.ini", ini.c_str()) == 0);
+            break;
+        case Fifo:
+            REQUIRE(mkfifo(ini.c_str(), 0600) == 0);
+            break;
+#endif
+        default:
+            break;
+        }
 
-    QElapsedTimer timer;
-    timer.start();
-    {
-        TIniDatas datas(dir.filePath("belvano").toStdString());
-        QCOMPARE(datas.bChinese, chinese);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            TIniDatas datas(dir / "belvano");
+            CHECK(datas.bChinese == row.chinese);
+            // A choice other than the one read must be saved.
+            datas.bChinese = !row.chinese;
+            datas.MarkChosen();
+        }
+        // Linear work on these sizes takes milliseconds; a quadratic scan of
+        // the 10 MB file or the long line would not finish in time.
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        CHECK(elapsed < std::chrono::seconds(10));
+        CHECK(g_reported.size() == (row.refused ? 1u : 0u));
     }
-    // Linear work on these sizes takes milliseconds; a quadratic scan of the
-    // 10 MB file or the long line would not finish in time.
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()) + " ms"));
-    const bool refusable =
-        kind == "dev zero" || kind == "loop" || kind == "folder" || kind == "fifo";
-    QCOMPARE(g_reported.size(), refusable ? size_t(1) : size_t(0));
 }
 
-void TstIniDatas::placement_data() {
-    QTest::addColumn<QString>("exe");
-    QTest::addColumn<bool>("userStore");
-    QTest::addColumn<QString>("xdg"); // null: unset
-    QTest::addColumn<QString>("home");
-    QTest::addColumn<bool>("userFileExists");
-    QTest::addColumn<QString>("read");
-    QTest::addColumn<QString>("write");
-    const QString exe = "/opt/tools/belvano";
-    const QString beside = "/opt/tools/belvano.ini";
-    const QString none;
-    QTest::newRow("beside the program") << exe << false << "/cfg"
-                                        << "/home/u" << true << beside << beside;
-    QTest::newRow("installed, first run")
-        << exe << true << "/cfg"
-        << "/home/u" << false << beside << "/cfg/belvano/belvano.ini";
-    QTest::newRow("installed, per-user file exists")
-        << exe << true << "/cfg"
-        << "/home/u" << true << "/cfg/belvano/belvano.ini"
-        << "/cfg/belvano/belvano.ini";
-    QTest::newRow("XDG unset") << exe << true << none << "/home/u" << true
-                               << "/home/u/.config/belvano/belvano.ini"
-                               << "/home/u/.config/belvano/belvano.ini";
-    QTest::newRow("XDG empty") << exe << true << ""
-                               << "/home/u" << false << beside
-                               << "/home/u/.config/belvano/belvano.ini";
-    QTest::newRow("XDG relative is ignored")
-        << exe << true << "cfg"
-        << "/home/u/" << false << beside << "/home/u/.config/belvano/belvano.ini";
-    QTest::newRow("trailing slashes")
-        << exe << true << "/cfg//" << none << false << beside << "/cfg/belvano/belvano.ini";
-    QTest::newRow("nowhere else to go") << exe << true << none << none << false << beside << beside;
-    QTest::newRow("renamed program")
-        << "/usr/bin/wave.calc" << true << none << "/home/u" << false << "/usr/bin/wave.ini"
-        << "/home/u/.config/belvano/wave.ini";
-    QTest::newRow("executable unknown") << "" << true << "/cfg"
-                                        << "/home/u" << false << ""
-                                        << "";
+#if !defined(_WIN32)
+
+TEST_CASE("The settings go beside the program or into the user's store") {
+    struct Row {
+        const char* name;
+        const char* exe;
+        bool userStore;
+        const char* xdg; // nullptr: unset
+        const char* home;
+        bool userFileExists;
+        const char* read;
+        const char* write; // "": nowhere, the choice lasts for the session
+    };
+    const char* exe = "/opt/tools/belvano";
+    const char* beside = "/opt/tools/belvano.ini";
+    // clang-format off
+    const Row rows[] = {
+        {"beside the program",              exe,  false, "/cfg",   "/home/u",  true,  beside, beside},
+        {"installed, first run",            exe,  true,  "/cfg",   "/home/u",  false, beside, "/cfg/belvano/belvano.ini"},
+        {"installed, per-user file exists", exe,  true,  "/cfg",   "/home/u",  true,  "/cfg/belvano/belvano.ini", "/cfg/belvano/belvano.ini"},
+        {"XDG unset",                       exe,  true,  nullptr,  "/home/u",  true,  "/home/u/.config/belvano/belvano.ini", "/home/u/.config/belvano/belvano.ini"},
+        {"XDG empty",                       exe,  true,  "",       "/home/u",  false, beside, "/home/u/.config/belvano/belvano.ini"},
+        {"XDG relative is ignored",         exe,  true,  "cfg",    "/home/u/", false, beside, "/home/u/.config/belvano/belvano.ini"},
+        {"trailing slashes",                exe,  true,  "/cfg//", nullptr,    false, beside, "/cfg/belvano/belvano.ini"},
+        {"no store: nothing is written",    exe,  true,  nullptr,  nullptr,    false, beside, ""},
+        {"no store: HOME empty",            exe,  true,  nullptr,  "",         false, beside, ""},
+        {"no store: HOME relative",         exe,  true,  "x",      "home",     false, beside, ""},
+        {"renamed program",                 "/usr/bin/wave.calc", true, nullptr, "/home/u", false, "/usr/bin/wave.ini", "/home/u/.config/belvano/wave.ini"},
+        {"executable unknown",              "",   true,  "/cfg",   "/home/u",  false, "", ""},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        IniPlacementFacts facts;
+        facts.exePath = row.exe;
+        facts.userStore = row.userStore;
+        if (row.xdg)
+            facts.xdgConfigHome = row.xdg;
+        if (row.home)
+            facts.home = row.home;
+        facts.userFileExists = row.userFileExists;
+        const IniLocation location = ChooseIniLocation(facts);
+        CHECK(location.readPath == row.read);
+        CHECK(location.writePath == row.write);
+    }
 }
 
-void TstIniDatas::placement() {
-    QFETCH(QString, exe);
-    QFETCH(bool, userStore);
-    QFETCH(QString, xdg);
-    QFETCH(QString, home);
-    QFETCH(bool, userFileExists);
-    QFETCH(QString, read);
-    QFETCH(QString, write);
-    IniPlacementFacts facts;
-    facts.exePath = exe.toStdString();
-    facts.userStore = userStore;
-    if (!xdg.isNull())
-        facts.xdgConfigHome = xdg.toStdString();
-    if (!home.isNull())
-        facts.home = home.toStdString();
-    facts.userFileExists = userFileExists;
-    const IniLocation location = ChooseIniLocation(facts);
-    QCOMPARE(QString::fromStdString(location.readPath), read);
-    QCOMPARE(QString::fromStdString(location.writePath), write);
+TEST_CASE("The user's store is used for an installed program or an unwritable folder") {
+    struct Row {
+        const char* folder;
+        const char* installFolder;
+        bool writable;
+        bool userStore;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"/home/u/bin",   "/usr/bin",   true,  false}, // own copy
+        {"/usr/bin",      "/usr/bin",   true,  true},  // installed, writable (root)
+        {"/usr/bin",      "/usr/bin",   false, true},
+        {"/opt/belvano",  "/usr/bin",   false, true},  // elsewhere, not writable
+        {"/usr/bin",      "",           true,  false}, // install folder unknown
+        {"/usr/bin",      "",           false, true},
+        {"/usr/bin/",     "/usr/bin",   true,  true},  // trailing separator
+        {"//usr/./bin",   "/usr/bin//", true,  true},  // repeated separators and dots
+        {"/usr/bin2",     "/usr/bin",   true,  false}, // longer name
+        {"/usr/bin/tools","/usr/bin",   true,  false}, // subfolder
+        {"/usr",          "/usr/bin",   true,  false}, // parent
+        {"/usr/Bin",      "/usr/bin",   true,  false}, // case counts
+        {"/",             "/",          true,  true},  // root folder
+        {"usr/bin",       "/usr/bin",   true,  false}, // relative is not absolute
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CAPTURE(row.folder);
+        CAPTURE(row.installFolder);
+        ProgramFolderFacts facts;
+        facts.folder = row.folder;
+        facts.installFolder = row.installFolder;
+        facts.writable = row.writable;
+        CHECK(UseUserStore(facts) == row.userStore);
+    }
 }
 
 // A program in a folder the user cannot write first takes the file beside
 // it, then keeps its own in the per-user folder, made private to the user.
-void TstIniDatas::perUserStore() {
-    SETTINGS_RUN_AS_UNPRIVILEGED_USER();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString app = dir.filePath("app");
-    QVERIFY(QDir(dir.path()).mkdir("app"));
-    const QByteArray shipped = Stored("0");
-    QVERIFY(WriteBytes(app + "/belvano.ini", shipped));
-    QVERIFY(chmod(QFile::encodeName(app).constData(), 0555) == 0);
-    const QString config = dir.filePath("config");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    const QString user = config + "/belvano/belvano.ini";
-    const std::string exe = (app + "/belvano").toStdString();
+TEST_CASE("A program in a folder the user may not write keeps its own file") {
+    if (!RunAsUnprivilegedUser())
+        return;
+    TempDir dir;
+    const std::string app = dir / "app";
+    REQUIRE(mkdir(app.c_str(), 0700) == 0);
+    const std::string shipped = Stored("0");
+    REQUIRE(WriteBytes(app + "/belvano.ini", shipped));
+    REQUIRE(chmod(app.c_str(), 0555) == 0);
+    const std::string config = dir / "config";
+    const ScopedConfigHome configHome(config);
+    const std::string user = config + "/belvano/belvano.ini";
+    const std::string exe = app + "/belvano";
 
     { TIniDatas untouched(exe); }
-    const QByteArray savedUntouched = ReadBytes(user); // the administrator's default
+    const std::string savedUntouched = ReadBytes(user); // the administrator's default
     {
         TIniDatas datas(exe);
-        QCOMPARE(QString::fromStdString(datas.FileName), user);
-        QVERIFY(!datas.bChinese);
+        CHECK(datas.FileName == user);
+        CHECK(!datas.bChinese);
         datas.bChinese = true;
         datas.MarkChosen();
     }
-    const QByteArray saved = ReadBytes(user);
+    const std::string saved = ReadBytes(user);
     const mode_t configMode = ModeOf(config);
     const mode_t folderMode = ModeOf(config + "/belvano");
     bool chineseAfterRestart = false;
@@ -508,102 +580,415 @@ void TstIniDatas::perUserStore() {
         datas.bChinese = false;
         datas.MarkChosen();
     }
-    const QByteArray savedAgain = ReadBytes(user);
-    QVERIFY(chmod(QFile::encodeName(app).constData(), 0755) == 0);
+    const std::string savedAgain = ReadBytes(user);
+    REQUIRE(chmod(app.c_str(), 0755) == 0);
 
-    QCOMPARE(savedUntouched, Bytes("[Setting]\nbChinese=0\n"));
-    QCOMPARE(saved, Bytes("[Setting]\nbChinese=1\n"));
-    QCOMPARE(configMode, mode_t(0700));
-    QCOMPARE(folderMode, mode_t(0700));
-    QVERIFY(chineseAfterRestart);
-    QCOMPARE(savedAgain, Bytes("[Setting]\nbChinese=0\n"));
-    QCOMPARE(ReadBytes(app + "/belvano.ini"), shipped);
-    QCOMPARE(Entries(app), QStringList{"belvano.ini"});
-}
-
-void TstIniDatas::userStoreRule_data() {
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("installFolder");
-    QTest::addColumn<bool>("writable");
-    QTest::addColumn<bool>("userStore");
-    QTest::newRow("own copy") << "/home/u/bin"
-                              << "/usr/bin" << true << false;
-    QTest::newRow("installed, writable (root)") << "/usr/bin"
-                                                << "/usr/bin" << true << true;
-    QTest::newRow("installed, not writable") << "/usr/bin"
-                                             << "/usr/bin" << false << true;
-    QTest::newRow("elsewhere, not writable") << "/opt/belvano"
-                                             << "/usr/bin" << false << true;
-    QTest::newRow("install folder unknown") << "/usr/bin"
-                                            << "" << true << false;
-    QTest::newRow("install folder unknown, not writable") << "/usr/bin"
-                                                          << "" << false << true;
-    QTest::newRow("trailing separator") << "/usr/bin/"
-                                        << "/usr/bin" << true << true;
-    QTest::newRow("repeated separators and dots") << "//usr/./bin"
-                                                  << "/usr/bin//" << true << true;
-    QTest::newRow("longer name") << "/usr/bin2"
-                                 << "/usr/bin" << true << false;
-    QTest::newRow("subfolder") << "/usr/bin/tools"
-                               << "/usr/bin" << true << false;
-    QTest::newRow("parent") << "/usr"
-                            << "/usr/bin" << true << false;
-    QTest::newRow("case counts") << "/usr/Bin"
-                                 << "/usr/bin" << true << false;
-    QTest::newRow("root folder") << "/"
-                                 << "/" << true << true;
-    QTest::newRow("relative is not absolute") << "usr/bin"
-                                              << "/usr/bin" << true << false;
-}
-
-void TstIniDatas::userStoreRule() {
-    QFETCH(QString, folder);
-    QFETCH(QString, installFolder);
-    QFETCH(bool, writable);
-    QFETCH(bool, userStore);
-    ProgramFolderFacts facts;
-    facts.folder = folder.toStdString();
-    facts.installFolder = installFolder.toStdString();
-    facts.writable = writable;
-    QCOMPARE(UseUserStore(facts), userStore);
+    CHECK(savedUntouched == Stored("0"));
+    CHECK(saved == Stored("1"));
+    CHECK(configMode == 0700);
+    CHECK(folderMode == 0700);
+    CHECK(chineseAfterRestart);
+    CHECK(savedAgain == Stored("0"));
+    CHECK(ReadBytes(app + "/belvano.ini") == shipped);
+    CHECK(Entries(app) == Names({"belvano.ini"}));
 }
 
 // The program in the folder the build installs to, there or through a linked
 // folder, keeps its settings in the user's store even when it could write
 // beside itself (as root can), and never creates a file in that folder; a
 // copy in a folder of the user's own keeps them beside itself.
-void TstIniDatas::installedProgram() {
-    const QString installFolder = QString::fromStdString(ConfiguredInstallFolder());
-    QVERIFY(!installFolder.isEmpty());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString config = dir.filePath("config");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    const QString link = dir.filePath("linked");
-    QVERIFY(QFile::link(installFolder, link));
-    const QString user = config + "/belvano/belvano.ini";
-    const QString beside = installFolder + "/belvano.ini";
-    const bool existed = QFileInfo::exists(beside);
-    // Should the rule fail, the system folder is left as it was found.
-    const auto cleanup = qScopeGuard([&] {
-        if (!existed)
-            QFile::remove(beside);
-    });
-    struct Case {
-        QString exe, expected;
+TEST_CASE("An installed program keeps its settings in the user's store") {
+    const std::string installFolder = ConfiguredInstallFolder();
+    REQUIRE(!installFolder.empty());
+    TempDir dir;
+    const std::string config = dir / "config";
+    const ScopedConfigHome configHome(config);
+    const std::string link = dir / "linked";
+    REQUIRE(symlink(installFolder.c_str(), link.c_str()) == 0);
+    const std::string user = config + "/belvano/belvano.ini";
+    const std::string beside = installFolder + "/belvano.ini";
+    const bool existed = Exists(beside);
+    struct Row {
+        std::string exe, expected;
     };
-    const Case cases[] = {{installFolder + "/belvano", user},
-                          {link + "/belvano", user},
-                          {dir.filePath("belvano"), dir.filePath("belvano.ini")}};
-    QStringList chosen;
-    for (const Case& c : cases) {
-        TIniDatas datas(c.exe.toStdString());
-        chosen << QString::fromStdString(datas.FileName);
+    const Row rows[] = {{installFolder + "/belvano", user},
+                        {link + "/belvano", user},
+                        {dir / "belvano", dir / "belvano.ini"}};
+    for (const Row& row : rows) {
+        TIniDatas datas(row.exe);
+        CHECK(datas.FileName == row.expected);
     }
-    QCOMPARE(chosen, (QStringList{cases[0].expected, cases[1].expected, cases[2].expected}));
-    QCOMPARE(QFileInfo::exists(beside), existed);
-    QCOMPARE(ReadBytes(user), Stored("1"));
+    CHECK(Exists(beside) == existed);
+    if (!existed)
+        std::remove(beside.c_str()); // should the rule fail, leave the system as found
+    CHECK(ReadBytes(user) == Stored("1"));
 }
 
-QTEST_GUILESS_MAIN(TstIniDatas)
-#include "tst_inidatas.moc"
+// With no store of the user's own (no home, or one that cannot be written), an
+// installed program keeps a choice for the session, still reads the
+// administrator's file beside it, and writes nothing anywhere.
+TEST_CASE("An installed program without a store of the user's own") {
+    const std::string installFolder = ConfiguredInstallFolder();
+    REQUIRE(!installFolder.empty());
+    struct Row {
+        const char* name;
+        const char* xdg; // inside the test's folder; nullptr: unset
+        const char* home;
+        int choice; // -1: none
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"no home, a choice",                nullptr,      nullptr, 1},
+        {"no home, untouched",               nullptr,      nullptr, -1},
+        {"home empty, a choice",             nullptr,      "",      1},
+        {"store under a file, a choice",     "file/cfg",   nullptr, 1},
+        {"store under a file, untouched",    "file/cfg",   nullptr, -1},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        const std::string app = dir / "app";
+        REQUIRE(mkdir(app.c_str(), 0755) == 0);
+        REQUIRE(WriteBytes(app + "/belvano.ini", Stored("0")));
+        REQUIRE(WriteBytes(dir / "file", "not a folder"));
+        IniPlacementFacts facts;
+        facts.exePath = app + "/belvano";
+        facts.userStore = true;
+        if (row.xdg)
+            facts.xdgConfigHome = dir / row.xdg;
+        if (row.home)
+            facts.home = row.home;
+        {
+            TIniDatas datas(facts);
+            CHECK(!datas.bChinese);
+            if (row.choice >= 0) {
+                datas.bChinese = row.choice == 1;
+                datas.MarkChosen();
+            }
+        }
+        CHECK(g_reported.empty());
+        CHECK(ReadBytes(app + "/belvano.ini") == Stored("0"));
+        CHECK(Entries(app) == Names({"belvano.ini"}));
+        CHECK(Entries(dir.path()) == Names({"app", "file"}));
+    }
+    (void)installFolder;
+}
+
+// Root running with another user's home gives the folders and the file it
+// creates there to that user, with the modes the user's own run would give.
+TEST_CASE("Root saving into another user's store") {
+    if (geteuid() != 0) {
+        MESSAGE("giving files to another user needs root");
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    REQUIRE_MESSAGE(nobody, "no user 'nobody' on this system");
+    ReportCollector reports;
+    TempDir dir;
+    REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+    const std::string home = dir / "home";
+    REQUIRE(mkdir(home.c_str(), 0755) == 0);
+    REQUIRE(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const std::string app = dir / "app";
+    REQUIRE(mkdir(app.c_str(), 0755) == 0);
+    IniPlacementFacts facts;
+    facts.exePath = app + "/belvano";
+    facts.userStore = true;
+    facts.home = home;
+    {
+        TIniDatas datas(facts);
+        datas.bChinese = false;
+        datas.MarkChosen();
+    }
+    CHECK(g_reported.empty());
+    const mode_t mask = umask(022);
+    umask(mask);
+    for (const std::string& made :
+         {home + "/.config", home + "/.config/belvano", home + "/.config/belvano/belvano.ini"}) {
+        CAPTURE(made);
+        CHECK(OwnerOf(made) == nobody->pw_uid);
+    }
+    CHECK(ModeOf(home + "/.config") == 0700);
+    CHECK(ModeOf(home + "/.config/belvano") == 0700);
+    CHECK(ModeOf(home + "/.config/belvano/belvano.ini") == (0666 & ~mask));
+    CHECK(ReadBytes(home + "/.config/belvano/belvano.ini") == Stored("0"));
+}
+
+// A save that would write what the file holds writes nothing and says
+// nothing: a file an administrator made read-only to fix the language, or
+// a store that cannot be written when nothing was chosen.
+TEST_CASE("A run that changes nothing says nothing") {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        int choice; // -1: none
+        bool reported;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"read-only, untouched",        0444, -1, false},
+        {"read-only, same choice",      0444, 0,  false},
+        {"read-only, another choice",   0444, 1,  true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        const std::string ini = dir / "belvano.ini";
+        REQUIRE(WriteBytes(ini, Stored("0")));
+        REQUIRE(chmod(ini.c_str(), row.mode) == 0);
+        {
+            TIniDatas datas(dir / "belvano");
+            CHECK(!datas.bChinese);
+            if (row.choice >= 0) {
+                datas.bChinese = row.choice == 1;
+                datas.MarkChosen();
+            }
+        }
+        CHECK(g_reported.size() == (row.reported ? 1u : 0u));
+        CHECK(ReadBytes(ini) == Stored("0"));
+        CHECK(ModeOf(ini) == row.mode);
+    }
+}
+
+// The settings file is never the program itself: a copy of the program
+// named belvano.ini, or a link to it, is neither read nor written.
+TEST_CASE("The settings file is never the program") {
+    struct Row {
+        const char* name;
+        bool link;
+    };
+    const Row rows[] = {{"program named belvano.ini", false}, {"link to the program", true}};
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        const std::string program = ReadBytes(SelfPath());
+        const std::string exe = dir / "belvano.ini";
+        if (row.link) {
+            REQUIRE(WriteBytes(dir / "real", program));
+            REQUIRE(symlink("real", exe.c_str()) == 0);
+        } else {
+            REQUIRE(WriteBytes(exe, program));
+        }
+        struct stat before {};
+        REQUIRE(stat(exe.c_str(), &before) == 0);
+        for (const bool chinese : {false, true}) {
+            TIniDatas datas(exe);
+            datas.bChinese = chinese;
+            datas.MarkChosen();
+        }
+        CHECK(g_reported.empty());
+        struct stat after {};
+        REQUIRE(stat(exe.c_str(), &after) == 0);
+        CHECK(after.st_ino == before.st_ino);
+        CHECK(ReadBytes(exe) == program);
+    }
+}
+
+#else
+
+// The decision as a function of injected facts, in the spellings Windows
+// allows: a folder the user cannot write is not one Wine can make.
+TEST_CASE("The user's store is used for an installed program or an unwritable folder") {
+    struct Row {
+        const char* name;
+        const char* folder;
+        const char* installFolder;
+        bool writable;
+        bool userStore;
+    };
+#define INSTALL "C:\\Program Files\\Belvano"
+    // clang-format off
+    const Row rows[] = {
+        {"own folder",                          "D:\\工具",                      INSTALL, true,  false},
+        {"own folder, not writable",            "D:\\工具",                      INSTALL, false, true},
+        {"install folder, writable (admin)",    INSTALL,                         INSTALL, true,  true},
+        {"install folder, not writable",        INSTALL,                         INSTALL, false, true},
+        {"another folder under Program Files",  "C:\\Program Files\\Other",      INSTALL, false, true},
+        {"install folder, other spelling",      "c:/program files/belvano/",     INSTALL, true,  true},
+        {"install folder, canonical spelling",  "/C:/PROGRAM FILES/BELVANO",     "/C:/PROGRAM FILES/BELVANO", true, true},
+        {"below the install folder",            INSTALL "\\bin",                 INSTALL, true,  false},
+        {"install folder unknown",              INSTALL,                         "",      true,  false},
+    };
+    // clang-format on
+#undef INSTALL
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ProgramFolderFacts facts;
+        facts.folder = row.folder;
+        facts.installFolder = row.installFolder;
+        facts.writable = row.writable;
+        CHECK(UseUserStore(facts) == row.userStore);
+    }
+}
+
+TEST_CASE("The settings go beside the program or into the user's store") {
+    struct Row {
+        const char* name;
+        const char* exe;
+        bool userStore;
+        const char* appData; // nullptr: none
+        bool userFileExists;
+        const char* read;
+        const char* write;
+    };
+#define APPDATA "C:\\users\\u\\AppData\\Roaming"
+#define PF "C:\\Program Files\\Belvano\\"
+    // clang-format off
+    const Row rows[] = {
+        {"own folder",                   "D:\\工具\\belvano.exe", false, APPDATA, false, "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini"},
+        {"own folder, user file too",    "D:\\工具\\belvano.exe", false, APPDATA, true,  "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini"},
+        {"installed, no user file yet",  PF "belvano.exe",        true,  APPDATA, false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini"},
+        {"installed, user file",         PF "belvano.exe",        true,  APPDATA, true,  APPDATA "\\belvano\\belvano.ini", APPDATA "\\belvano\\belvano.ini"},
+        {"named after the program",      PF "波动.exe",           true,  APPDATA, true,  APPDATA "\\belvano\\波动.ini", APPDATA "\\belvano\\波动.ini"},
+        {"trailing separator",           PF "belvano.exe",        true,  APPDATA "\\", false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini"},
+        {"no store: nothing is written", PF "belvano.exe",        true,  nullptr, false, PF "belvano.ini", ""},
+    };
+    // clang-format on
+#undef APPDATA
+#undef PF
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        IniPlacementFacts facts;
+        facts.exePath = row.exe;
+        facts.userStore = row.userStore;
+        if (row.appData)
+            facts.appData = row.appData;
+        facts.userFileExists = row.userFileExists;
+        const IniLocation location = ChooseIniLocation(facts);
+        CHECK(location.readPath == row.read);
+        CHECK(location.writePath == row.write);
+    }
+}
+
+// The facts themselves, as the program finds them on this system.
+TEST_CASE("The placement facts as Windows gives them") {
+    TempDir dir;
+    const std::string folder = dir / "可写";
+    REQUIRE(fs::create_directory(Fs(folder)));
+    CHECK(FolderWritable(folder));
+    CHECK(Entries(folder).empty());
+    CHECK(!FolderWritable(folder + "\\没有"));
+    CHECK(!Exists(folder + "\\没有"));
+
+    // One folder, many spellings.
+    const std::string canonical = CanonicalFolder(folder);
+    CHECK(!canonical.empty());
+    std::string lower = folder;
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    std::string slashes = folder + "\\";
+    for (char& c : slashes)
+        c = c == '\\' ? '/' : c;
+    CHECK(CanonicalFolder(lower) == canonical);
+    CHECK(CanonicalFolder(slashes) == canonical);
+    CHECK(CanonicalFolder(folder + "\\.\\x\\..") == canonical);
+    wchar_t shortName[MAX_PATH];
+    if (GetShortPathNameW(WideFromUtf8(folder).c_str(), shortName, MAX_PATH) > 0)
+        CHECK(CanonicalFolder(Utf8FromWide(shortName)) == canonical);
+    CHECK(CanonicalFolder(folder + "2") != canonical);
+    CHECK(CanonicalFolder(folder + "\\sub") != canonical);
+
+    const std::string appData = RoamingAppDataFolder();
+    CHECK(!appData.empty());
+    CHECK(Exists(appData));
+    CHECK(WindowsInstallFolder().ends_with("\\Belvano"));
+}
+
+// The program in the install folder keeps its settings in the user's store,
+// however the folder is spelt and even though it could write beside itself
+// (the test runs with rights to Program Files); until that file exists, the
+// one an administrator left beside the program gives the first default.
+TEST_CASE("An installed program keeps its settings in the user's store") {
+    const std::string install = WindowsInstallFolder();
+    const std::string userFolder = RoamingAppDataFolder() + "\\belvano";
+    const std::string user = userFolder + "\\belvano.ini";
+    const std::string beside = install + "\\belvano.ini";
+    const bool installExisted = Exists(install);
+    REQUIRE_MESSAGE(!(Exists(user) || Exists(beside)),
+                    "settings of a real installation are in the way");
+    std::error_code error;
+    fs::create_directories(Fs(install), error);
+    REQUIRE(WriteBytes(beside, "[Setting]\r\nbChinese=0\r\n"));
+    {
+        TIniDatas datas(install + "\\belvano.exe");
+        CHECK(datas.FileName == user);
+        CHECK(!datas.bChinese); // from the administrator's file
+        datas.bChinese = true;
+        datas.MarkChosen();
+    }
+    CHECK(ReadBytes(user) == "[Setting]\r\nbChinese=1\r\n");
+    CHECK(ReadBytes(beside) == "[Setting]\r\nbChinese=0\r\n");
+    std::string spelt = install + "\\";
+    for (char& c : spelt)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    {
+        TIniDatas datas(spelt + "belvano.exe");
+        CHECK(datas.FileName == user);
+        CHECK(datas.bChinese); // the user's file, once it exists
+    }
+    CHECK(Entries(install) == Names({"belvano.ini"}));
+
+    // A copy in the user's own folder.
+    TempDir own;
+    {
+        TIniDatas datas(own / "belvano.exe");
+        CHECK(Fs(datas.FileName) == Fs(own / "belvano.ini"));
+        datas.bChinese = false;
+        datas.MarkChosen();
+    }
+    CHECK(ReadBytes(own / "belvano.ini") == "[Setting]\r\nbChinese=0\r\n");
+    CHECK(ReadBytes(user) == "[Setting]\r\nbChinese=1\r\n");
+
+    fs::remove_all(Fs(userFolder), error);
+    if (installExisted)
+        fs::remove(Fs(beside), error);
+    else
+        fs::remove_all(Fs(install), error);
+}
+
+#endif
+
+// A file in an encoding the program does not edit (UTF-32, either order)
+// holds no choice and is never written: a choice made is reported as not
+// saved, an untouched run says nothing.
+TEST_CASE_FIXTURE(UserStoreFixture, "A settings file in UTF-32") {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int choice; // -1: none
+        bool reported;
+    };
+    const std::string le = Bytes("\xFF\xFE\0\0[\0\0\0");
+    const std::string be = Bytes("\0\0\xFE\xFF\0\0\0[");
+    // clang-format off
+    const Row rows[] = {
+        {"little-endian, untouched",  le, -1, false},
+        {"little-endian, a choice",   le, 0,  true},
+        {"big-endian, untouched",     be, -1, false},
+        {"big-endian, a choice",      be, 1,  true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        REQUIRE(WriteBytes(dir / "belvano.ini", row.bytes));
+        {
+            TIniDatas datas(dir / "belvano");
+            CHECK(datas.bChinese);
+            if (row.choice >= 0) {
+                datas.bChinese = row.choice == 1;
+                datas.MarkChosen();
+            }
+        }
+        CHECK(g_reported.size() == (row.reported ? 1u : 0u));
+        if (row.reported)
+            CHECK(g_reported.front() == "Unable to write to " + (dir / "belvano.ini"));
+        CHECK(ReadBytes(dir / "belvano.ini") == row.bytes);
+    }
+}

@@ -1,434 +1,507 @@
-// INI reading and editing on texts, and saving to disk.
+// INI reading and editing on texts, the file encodings, the program's own
+// path, and saving to disk.
 
 #include "base/errors.h"
+#include "settings/Uinidatas.h"
 #include "settings/exepath.h"
 #include "settings/inifile.h"
 #include "tests/settings/settings_testutil.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <QScopeGuard>
+#include <doctest/doctest.h>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <pwd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
-using settings_test::Bytes;
-using settings_test::Entries;
-using settings_test::ReadBytes;
-using settings_test::View;
-using settings_test::WriteBytes;
+using namespace settings_test;
+
+// A new file's line ending.
+#if defined(_WIN32)
+#define kEol "\r\n"
+#define kEolU u"\r\n"
+#else
+#define kEol "\n"
+#define kEolU u"\n"
+#endif
 
 namespace {
 
-mode_t ModeOf(const QString& path) {
-    struct stat st {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
+// The message of the save's failure, or "<no error>".
+std::string SaveError(const std::string& path, std::string_view value = "0") {
+    return ErrorOf([&] { WriteIniString(path, "Setting", "bChinese", value); });
 }
 
-// The message of the AppError the save throws, or a note that it did not.
-QString SaveError(const QString& path, std::string_view value = "0") {
-    try {
-        WriteIniString(path.toStdString(), "Setting", "bChinese", value);
-    } catch (const AppError& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return "<no error>";
-}
-
-// A file in UTF-16 with its byte order mark, in the given byte order.
-QByteArray Utf16(const QString& text, bool bigEndian) {
-    QByteArray bytes = bigEndian ? Bytes("\xFE\xFF") : Bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+// A text in UTF-16 with its byte order mark, in the given byte order, from
+// UTF-16 code units.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? Bytes("\xFE\xFF") : Bytes("\xFF\xFE");
+    for (const char16_t c : text) {
+        const char high = static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
     }
     return bytes;
 }
 
-// Temporary files made through the C library, and how many of them a child
-// process started at that moment would have inherited.
-std::atomic<int> g_tempsMade{0};
-std::atomic<int> g_tempsInheritable{0};
-
-int Counted(int fd) {
-    if (fd >= 0) {
-        ++g_tempsMade;
-        if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
-            ++g_tempsInheritable;
+// Run by a test as a child of its own (see RunChild): prints the program's
+// path into BELVANO_TEST_REPORT and saves an English choice, as the program
+// does at exit; or saves BELVANO_TEST_SAVE and prints what came of it.
+const int g_childMode = [] {
+    const char* mode = std::getenv("BELVANO_TEST_CHILD");
+    if (!mode)
+        return 0;
+    if (std::string_view(mode) == "exepath") {
+        const std::string path = ExecutablePath();
+        const bool reported = WriteBytes(std::getenv("BELVANO_TEST_REPORT"), path);
+        {
+            TIniDatas datas;
+            datas.bChinese = false;
+            datas.MarkChosen();
+        }
+        std::exit(reported && !path.empty() ? 0 : 2);
     }
-    return fd;
+    if (std::string_view(mode) == "save") {
+        const std::string error = SaveError(std::getenv("BELVANO_TEST_SAVE"));
+        std::fwrite(error.data(), 1, error.size(), stdout);
+        std::exit(0);
+    }
+    std::exit(3);
+}();
+
+} // namespace
+
+#if !defined(_WIN32)
+
+namespace {
+
+// Regular files the save syncs, and how many of them a child process started
+// at that moment would have inherited; a save can be made to die there.
+std::atomic<int> g_synced{0};
+std::atomic<int> g_syncedInheritable{0};
+std::atomic<bool> g_killInSync{false};
+// Unnamed files refused, as some file systems do; how often that was asked.
+std::atomic<bool> g_noUnnamedFiles{false};
+std::atomic<int> g_unnamedRefused{0};
+
+} // namespace
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    using Real = int (*)(int, const char*, int, ...);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "openat"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+        va_end(args);
+    }
+    if (g_noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++g_unnamedRefused;
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real(folder, path, flags, mode);
+}
+
+namespace {
+
+// Runs body once with unnamed temporary files and once as on a file system
+// without them.
+template <typename Body> void WithAndWithoutUnnamedFiles(Body body) {
+    for (const bool unnamed : {true, false}) {
+        INFO(std::string(unnamed ? "unnamed temporary file" : "named temporary file"));
+        g_noUnnamedFiles = !unnamed;
+        g_unnamedRefused = 0;
+        body();
+        g_noUnnamedFiles = false;
+        CHECK((g_unnamedRefused.load() > 0) == !unnamed);
+    }
 }
 
 } // namespace
 
-// The save's temporary file is watched from its creation on.
-extern "C" int mkstemp(char* pattern) {
-    using Real = int (*)(char*);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkstemp"));
-    return Counted(real(pattern));
+extern "C" int fsync(int fd) {
+    using Real = int (*)(int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ++g_synced;
+        if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+            ++g_syncedInheritable;
+        if (g_killInSync)
+            raise(SIGKILL);
+    }
+    return real(fd);
 }
 
-extern "C" int mkostemp(char* pattern, int flags) {
-    using Real = int (*)(char*, int);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkostemp"));
-    return Counted(real(pattern, flags));
+#endif
+
+#if defined(_WIN32)
+// Windows saves one way only.
+template <typename Body> void WithAndWithoutUnnamedFiles(Body body) {
+    body();
+}
+#endif
+
+TEST_CASE("ChangeFileExt replaces the extension after the last separator") {
+    struct Row {
+        const char* path;
+        const char* ext;
+        const char* expected;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"/opt/tools/belvano",        ".ini", "/opt/tools/belvano.ini"},
+        {"/opt/my.tools/belvano",     ".ini", "/opt/my.tools/belvano.ini"},
+        {"/opt/a.b.exe",              ".ini", "/opt/a.b.ini"},
+        {"/opt/tools/belvano",        ".chm", "/opt/tools/belvano.chm"},
+        {"a.b.exe",                   ".ini", "a.b.ini"},
+        {"/opt/belvano.",             ".ini", "/opt/belvano.ini"},
+        {"/opt/.belvano",             ".ini", "/opt/.ini"},
+        {"/opt/波动.计算器/程序",     ".ini", "/opt/波动.计算器/程序.ini"},
+#if defined(_WIN32)
+        {"C:\\Program Files\\Belvano\\belvano.exe", ".ini", "C:\\Program Files\\Belvano\\belvano.ini"},
+        {"C:\\dir.d\\belvano",                      ".ini", "C:\\dir.d\\belvano.ini"},
+        {"C:/dir.d/belvano",                        ".ini", "C:/dir.d/belvano.ini"},
+        {"C:belvano.exe",                           ".ini", "C:belvano.ini"},
+        {"C:.d\\x",                                 ".ini", "C:.d\\x.ini"},
+        {"D:",                                      ".ini", "D:.ini"},
+        {"\\\\server\\share.d\\belvano.exe",        ".ini", "\\\\server\\share.d\\belvano.ini"},
+        {"C:\\波动.计算器\\波动计算器.exe",         ".ini", "C:\\波动.计算器\\波动计算器.ini"},
+        {"C:\\波动.计算器\\程序",                   ".ini", "C:\\波动.计算器\\程序.ini"},
+#endif
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CAPTURE(row.path);
+        CHECK(ChangeFileExt(row.path, row.ext) == row.expected);
+    }
 }
 
-class TstIniFile : public QObject {
-    Q_OBJECT
+#if !defined(_WIN32)
 
-private slots:
-    void changeFileExt_data();
-    void changeFileExt();
-    void executablePath();
-    void executablePathAnyLength_data();
-    void executablePathAnyLength();
-    void findValue_data();
-    void findValue();
-    void setValue_data();
-    void setValue();
-    void setValueRejectsWhatCannotBeStored();
-    void setValueTouchesNothingElse();
-    void utf16File_data();
-    void utf16File();
-    void saveCreatesFile();
-    void saveReplacesAtomicallyKeepingMode();
-    void saveFollowsSymlink();
-    void saveThroughAnotherUsersLink_data();
-    void saveThroughAnotherUsersLink();
-    void saveFailures_data();
-    void saveFailures();
-    void saveFailsOnWriteError();
-    void saveRefusesFileTheUserMayNotWrite();
-    void saveFailsInUnwritableFolder();
-};
+namespace {
 
-void TstIniFile::changeFileExt_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("ext");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension") << "/opt/tools/belvano"
-                                  << ".ini"
-                                  << "/opt/tools/belvano.ini";
-    QTest::newRow("dot in folder") << "/opt/my.tools/belvano"
-                                   << ".ini"
-                                   << "/opt/my.tools/belvano.ini";
-    QTest::newRow("last dot only") << "/opt/a.b.exe"
-                                   << ".ini"
-                                   << "/opt/a.b.ini";
-    QTest::newRow("help file") << "/opt/tools/belvano"
-                               << ".chm"
-                               << "/opt/tools/belvano.chm";
-    QTest::newRow("bare name") << "a.b.exe"
-                               << ".ini"
-                               << "a.b.ini";
-    QTest::newRow("trailing dot") << "/opt/belvano."
-                                  << ".ini"
-                                  << "/opt/belvano.ini";
-    QTest::newRow("dot file") << "/opt/.belvano"
-                              << ".ini"
-                              << "/opt/.ini";
-    QTest::newRow("utf-8 name") << "/opt/波动.计算器/程序"
-                                << ".ini"
-                                << "/opt/波动.计算器/程序.ini";
+// The dynamic loader named in this program's headers.
+std::string Interpreter() {
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type == PT_INTERP)
+                    *static_cast<std::string*>(data) =
+                        reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            }
+            return 1; // the first object is the program itself
+        },
+        &found);
+    return found;
 }
 
-void TstIniFile::changeFileExt() {
-    QFETCH(QString, path);
-    QFETCH(QString, ext);
-    QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(ChangeFileExt(path.toStdString(), ext.toStdString())),
-             expected);
-}
+} // namespace
 
-void TstIniFile::executablePath() {
-    QCOMPARE(QString::fromStdString(ExecutablePath()),
-             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
-}
+// A copy of a program run from a folder of any depth, even one past the
+// system's path limit, and started directly or through the dynamic loader (the
+// way round a noexec mount), reads its own full path.
+TEST_CASE("ExecutablePath names the program however and wherever it was started") {
+    struct Row {
+        const char* name;
+        size_t length;      // the least length of the copy's path
+        std::string folder; // of each level, made unique
+        bool throughLoader;
+    };
+    const std::string plain(200, 'd');
+    // clang-format off
+    const Row rows[] = {
+        {"short",                                    0,    plain,           false},
+        {"5,000 bytes",                              5000, plain,           false},
+        {"5,000 bytes, line breaks and blanks",      5000, "a\nb " + plain, false},
+        {"short, through the loader",                0,    plain,           true},
+        {"line breaks and blanks, through the loader", 300, "a\nb " + plain.substr(0, 50), true},
+    };
+    // clang-format on
+    const std::string loader = Interpreter();
+    REQUIRE(!loader.empty());
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        std::string expected = dir.path();
+        // Each level is reached through its parent's descriptor: past the
+        // limit, no system call takes the whole path.
+        std::vector<int> folders{open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        std::vector<std::string> names;
+        REQUIRE(folders.back() >= 0);
+        while (expected.size() < row.length) {
+            names.push_back(row.folder + std::to_string(names.size()));
+            REQUIRE(mkdirat(folders.back(), names.back().c_str(), 0700) == 0);
+            folders.push_back(
+                openat(folders.back(), names.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            REQUIRE(folders.back() >= 0);
+            expected += "/" + names.back();
+        }
+        expected += "/probe";
+        const std::string program = ReadBytes(SelfPath());
+        const int copy =
+            openat(folders.back(), "probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+        REQUIRE(copy >= 0);
+        const bool copied = write(copy, program.data(), program.size()) == ssize_t(program.size());
+        REQUIRE((close(copy) == 0 && copied));
 
-void TstIniFile::executablePathAnyLength_data() {
-    QTest::addColumn<int>("length");      // the least length of the copy's path
-    QTest::addColumn<QByteArray>("name"); // of each folder level, made unique
-    const QByteArray plain(200, 'd');
-    QTest::newRow("short") << 0 << plain;
-    QTest::newRow("5,000 bytes") << 5000 << plain;
-    QTest::newRow("5,000 bytes, line breaks and blanks") << 5000 << "a\nb " + plain;
-}
-
-// A copy of a program run from a folder of any depth reads its full path, even
-// one longer than the system's path limit.
-void TstIniFile::executablePathAnyLength() {
-    QFETCH(int, length);
-    QFETCH(QByteArray, name);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::string expected = QFileInfo(dir.path()).canonicalFilePath().toStdString();
-    // Each level is reached through its parent's descriptor: past the limit,
-    // no system call takes the whole path.
-    std::vector<int> folders{
-        open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    std::vector<std::string> names;
-    const auto cleanup = qScopeGuard([&] {
-        unlinkat(folders.back(), "exepath_probe", 0);
+        const std::string report = dir / "path.txt";
+        const std::vector<std::string> argv = row.throughLoader
+                                                  ? std::vector<std::string>{loader, "./probe"}
+                                                  : std::vector<std::string>{"./probe"};
+        const ChildResult run =
+            RunChild(argv,
+                     {"BELVANO_TEST_CHILD=exepath", "BELVANO_TEST_REPORT=" + report,
+                      "XDG_CONFIG_HOME=" + (dir / "config")},
+                     nullptr, folders.back());
+        CHECK(run.status == 0);
+        const std::string printed = ReadBytes(report);
+        CHECK(printed.size() == expected.size());
+        CHECK(printed == expected);
+        // The settings went beside the copy, not beside the loader (where
+        // the system can name the folder).
+        const int ini = openat(folders.back(), "probe.ini", O_RDONLY | O_CLOEXEC);
+        if (expected.size() < PATH_MAX)
+            CHECK(ini >= 0);
+        if (ini >= 0)
+            close(ini);
+        unlinkat(folders.back(), "probe", 0);
+        unlinkat(folders.back(), "probe.ini", 0);
         for (size_t i = names.size(); i-- > 0;)
             unlinkat(folders[i], names[i].c_str(), AT_REMOVEDIR);
         for (const int fd : folders)
             close(fd);
-    });
-    QVERIFY(folders.back() >= 0);
-    while (expected.size() < size_t(length)) {
-        names.push_back(name.toStdString() + std::to_string(names.size()));
-        QVERIFY(mkdirat(folders.back(), names.back().c_str(), 0700) == 0);
-        folders.push_back(
-            openat(folders.back(), names.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        QVERIFY(folders.back() >= 0);
-        expected += "/" + names.back();
     }
-    expected += "/exepath_probe";
+}
 
-    QFile probe(QStringLiteral(EXEPATH_PROBE));
-    QVERIFY(probe.open(QIODevice::ReadOnly));
-    const QByteArray program = probe.readAll();
-    const int copy =
-        openat(folders.back(), "exepath_probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-    QVERIFY(copy >= 0);
-    const bool copied = write(copy, program.constData(), size_t(program.size())) == program.size();
-    QVERIFY(close(copy) == 0 && copied);
+#else
 
-    int out[2];
-    QVERIFY(pipe2(out, O_CLOEXEC) == 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        if (fchdir(folders.back()) == 0)
-            execl("./exepath_probe", "exepath_probe", static_cast<char*>(nullptr));
-        _exit(127);
+namespace {
+
+std::wstring W(const std::string& utf8) {
+    return Fs(utf8).wstring();
+}
+
+} // namespace
+
+// The program copied into a folder with a Chinese name finds its own path and
+// keeps its settings beside itself, named after it.
+TEST_CASE("ExecutablePath names the program in a folder with a Chinese name") {
+    TempDir dir;
+    const std::string folder = dir / "波动计算器 测试/程序 文件夹";
+    REQUIRE(fs::create_directories(Fs(folder)));
+    const std::string exe = folder + "/计算器.exe";
+    const std::string self = ExecutablePath();
+    REQUIRE(!self.empty());
+    REQUIRE(CopyFileW(W(self).c_str(), W(exe).c_str(), TRUE));
+
+    const std::string report = dir / "path.txt";
+    SetEnvironmentVariableW(L"BELVANO_TEST_CHILD", L"exepath");
+    SetEnvironmentVariableW(L"BELVANO_TEST_REPORT", W(report).c_str());
+    std::wstring commandLine = L"\"" + W(exe) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(W(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                        0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(L"BELVANO_TEST_CHILD", nullptr);
+    SetEnvironmentVariableW(L"BELVANO_TEST_REPORT", nullptr);
+    REQUIRE(started);
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CHECK(code == 0);
+    // The system spells the folder with "\".
+    std::string expected = exe;
+    for (char& c : expected)
+        c = c == '/' ? '\\' : c;
+    CHECK(ReadBytes(report) == expected);
+    CHECK(ReadBytes(folder + "/计算器.ini") == "[Setting]\r\nbChinese=0\r\n");
+    CHECK(Entries(folder) == Names({"计算器.exe", "计算器.ini"}));
+}
+
+#endif
+
+TEST_CASE("FindIniValue finds the key within its section as profile files do") {
+    struct Row {
+        const char* name;
+        std::string content;
+        std::string expected;
+    };
+    const std::string longValue(3000, '7');
+    // clang-format off
+    const Row rows[] = {
+        {"plain",                                  Bytes("[Setting]\nbChinese=0\n"), "0"},
+        {"blanks around names and value",          Bytes(" \t[ Setting\t]\n \tbChinese \t=\t 0 \t\n"), "0"},
+        {"inner blanks kept",                      Bytes("[Setting]\nbChinese= a \t b \n"), "a \t b"},
+        {"names ignore case",                      Bytes("[sETTING]\nBCHINESE=0\n"), "0"},
+        {"first key wins",                         Bytes("[Setting]\nbChinese=0\nbchinese=1\n"), "0"},
+        {"first key wins, even without =",         Bytes("[Setting]\nbChinese\nbChinese=0\n"), ""},
+        {"first section wins",                     Bytes("[Setting]\nx=1\n[setting]\nbChinese=0\n"), ""},
+        {"key of another section",                 Bytes("[Other]\nbChinese=0\n[Setting]\nx=1\n"), ""},
+        {"key before any section",                 Bytes("bChinese=0\n[Setting]\n"), ""},
+        {"missing section",                        Bytes("[Settings]\nbChinese=0\n"), ""},
+        {"key name must match whole",              Bytes("[Setting]\nbChinese2=0\n"), ""},
+        {"comment is not a key",                   Bytes("[Setting]\n;bChinese=0\n ; x\nbChinese=2\n"), "2"},
+        {"crlf",                                   Bytes("[Setting]\r\nbChinese=0\r\n"), "0"},
+        {"no final newline",                       Bytes("[Setting]\nbChinese=0"), "0"},
+        {"lone CR ends the text",                  Bytes("[Setting]\nbChinese=0\r"), "0"},
+        {"lone CR ends a line",                    Bytes("[Setting]\rbChinese=0\rx=1"), "0"},
+        {"lone CR after the value",                Bytes("[Setting]\nbChinese=0\rx=1\n"), "0"},
+        {"[ without ] is no section header",       Bytes("[Setting]\n[Other\nbChinese=0\n"), "0"},
+        {"[ without ] is a key line",              Bytes("[Setting]\n [bChinese=0\nbChinese=1\n"), "1"},
+        {"section name runs to the last ]",        Bytes("[Setting]]\nbChinese=0\n"), ""},
+        {"section name to the last ], text after", Bytes("[Setting] ;x]\nbChinese=0\n[Setting]x]\nbChinese=1\n"), ""},
+        {"empty value",                            Bytes("[Setting]\nbChinese=\nx=1\n"), ""},
+        {"value with =",                           Bytes("[Setting]\nbChinese==0=\n"), "=0="},
+        {"double quotes dropped",                  Bytes("[Setting]\nbChinese= \"0 \" \n"), "0 "},
+        {"single quotes dropped",                  Bytes("[Setting]\nbChinese='0'\n"), "0"},
+        {"unpaired quote kept",                    Bytes("[Setting]\nbChinese=\"0'\n"), "\"0'"},
+        {"text after section header",              Bytes("[Setting] ;x\nbChinese=0\n"), "0"},
+        {"NUL is an ordinary byte",                Bytes("[Other]\0\nbChinese=1\n[Setting]\nbChinese=0\0x\n"), Bytes("0\0x")},
+        {"NUL in a name does not match",           Bytes("[Set\0ting]\nbChinese=0\n"), ""},
+        {"empty text",                             "", ""},
+        {"value cut to 2047 bytes",                "[Setting]\nbChinese=" + longValue + "\n", std::string(2047, '7')},
+        {"value of 2047 bytes whole",              "[Setting]\nbChinese=" + longValue.substr(0, 2047), std::string(2047, '7')},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        CHECK(FindIniValue(row.content, "Setting", "bChinese") == row.expected);
     }
-    close(out[1]);
-    QByteArray printed;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        printed.append(buffer, n);
+}
+
+// Lines added to a text without a "\n" end the platform's way.
+TEST_CASE("SetIniValue changes the one value and keeps every other byte") {
+    struct Row {
+        const char* name;
+        std::string before;
+        std::string value;
+        std::string after;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"from nothing",                        "", "1", "[Setting]" kEol "bChinese=1" kEol},
+        {"replace, neighbours untouched",       "; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=1\ny=2\n[Z]\n", "0", "; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=0\ny=2\n[Z]\n"},
+        {"replace keeps blanks and case",       "[setting]\n BCHINESE \t=  1  \n", "0", "[setting]\n BCHINESE \t=  0  \n"},
+        {"replace quoted",                      "[Setting]\nbChinese=\"1\"\n", "0", "[Setting]\nbChinese=0\n"},
+        {"replace empty",                       "[Setting]\nbChinese=\n", "0", "[Setting]\nbChinese=0\n"},
+        {"key without =",                       "[Setting]\nbChinese\n", "0", "[Setting]\nbChinese=0\n"},
+        {"replace in first section only",       "[Setting]\nbChinese=1\n[Setting]\nbChinese=1\n", "0", "[Setting]\nbChinese=0\n[Setting]\nbChinese=1\n"},
+        {"add after last key line",             "[Setting]\nx=1\n\n; note\n[Other]\na=b\n", "0", "[Setting]\nx=1\nbChinese=0\n\n; note\n[Other]\na=b\n"},
+        {"add to empty section",                "[Setting]\n; c\n[Other]\n", "0", "[Setting]\nbChinese=0\n; c\n[Other]\n"},
+        {"add to first of two sections",        "[Setting]\nx=1\n[Setting]\nbChinese=1\n", "0", "[Setting]\nx=1\nbChinese=0\n[Setting]\nbChinese=1\n"},
+        {"add section at end",                  "[Other]\na=b\n\n", "0", "[Other]\na=b\n\n[Setting]\nbChinese=0\n"},
+        {"crlf, replace",                       "[Setting]\r\nbChinese=1\r\n", "0", "[Setting]\r\nbChinese=0\r\n"},
+        {"crlf, add key",                       "[Setting]\r\nx=1\r\n[O]\r\n", "0", "[Setting]\r\nx=1\r\nbChinese=0\r\n[O]\r\n"},
+        {"crlf, add section",                   "[Other]\r\na=b\r\n", "0", "[Other]\r\na=b\r\n[Setting]\r\nbChinese=0\r\n"},
+        {"no final newline, replace",           "[Setting]\nbChinese=1", "0", "[Setting]\nbChinese=0"},
+        {"no final newline, add key",           "[Setting]\nx=1", "0", "[Setting]\nx=1\nbChinese=0"},
+        {"no final newline, add key, crlf",     "[Setting]\r\nx=1", "0", "[Setting]\r\nx=1\r\nbChinese=0"},
+        {"lone CR ends the text, add key",      "[Setting]\r\nx=1\r", "0", "[Setting]\r\nx=1\r\nbChinese=0"},
+        {"lone CR, replace",                    "[Setting]\rbChinese=1\rx=2\r", "0", "[Setting]\rbChinese=0\rx=2\r"},
+        {"lone CR, add key",                    "[Setting]\rx=1\r[O]\r", "0", "[Setting]\rx=1\rbChinese=0" kEol "[O]\r"},
+        {"lone CR, add section",                "[O]\ra=b\r", "0", "[O]\ra=b\r\n[Setting]" kEol "bChinese=0"},
+        {"[ without ] stays in the section",    "[Setting]\n[x\n[O]\n", "0", "[Setting]\n[x\nbChinese=0\n[O]\n"},
+        {"section name to the last ], add",     "[Setting]]\nbChinese=1\n", "0", "[Setting]]\nbChinese=1\n[Setting]\nbChinese=0\n"},
+        {"no final newline, header only",       "[Setting]", "0", "[Setting]" kEol "bChinese=0"},
+        {"no final newline, add section",       "[Other]\na=b", "0", "[Other]\na=b\n[Setting]\nbChinese=0"},
+        {"NUL bytes kept",                      Bytes("[O]\na=\0\n[Setting]\nbChinese=1\n"), "0", Bytes("[O]\na=\0\n[Setting]\nbChinese=0\n")},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        const std::string edited = SetIniValue(row.before, "Setting", "bChinese", row.value);
+        CHECK(edited == row.after);
+        CHECK(FindIniValue(edited, "Setting", "bChinese") == row.value);
     }
-    close(out[0]);
-    int status = 0;
-    QVERIFY(child > 0 && waitpid(child, &status, 0) == child);
-    QCOMPARE(printed.size(), qsizetype(expected.size()));
-    QCOMPARE(printed, QByteArray::fromStdString(expected));
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-void TstIniFile::findValue_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("plain") << Bytes("[Setting]\nbChinese=0\n") << Bytes("0");
-    QTest::newRow("blanks around names and value")
-        << Bytes(" \t[ Setting\t]\n \tbChinese \t=\t 0 \t\n") << Bytes("0");
-    QTest::newRow("inner blanks kept")
-        << Bytes("[Setting]\nbChinese= a \t b \n") << Bytes("a \t b");
-    QTest::newRow("names ignore case") << Bytes("[sETTING]\nBCHINESE=0\n") << Bytes("0");
-    QTest::newRow("first key wins") << Bytes("[Setting]\nbChinese=0\nbchinese=1\n") << Bytes("0");
-    QTest::newRow("first key wins, even without =")
-        << Bytes("[Setting]\nbChinese\nbChinese=0\n") << Bytes("");
-    QTest::newRow("first section wins")
-        << Bytes("[Setting]\nx=1\n[setting]\nbChinese=0\n") << Bytes("");
-    QTest::newRow("key of another section")
-        << Bytes("[Other]\nbChinese=0\n[Setting]\nx=1\n") << Bytes("");
-    QTest::newRow("key before any section") << Bytes("bChinese=0\n[Setting]\n") << Bytes("");
-    QTest::newRow("missing section") << Bytes("[Settings]\nbChinese=0\n") << Bytes("");
-    QTest::newRow("key name must match whole") << Bytes("[Setting]\nbChinese2=0\n") << Bytes("");
-    QTest::newRow("comment is not a key")
-        << Bytes("[Setting]\n;bChinese=0\n ; x\nbChinese=2\n") << Bytes("2");
-    QTest::newRow("crlf") << Bytes("[Setting]\r\nbChinese=0\r\n") << Bytes("0");
-    QTest::newRow("no final newline") << Bytes("[Setting]\nbChinese=0") << Bytes("0");
-    QTest::newRow("lone CR ends the text") << Bytes("[Setting]\nbChinese=0\r") << Bytes("0");
-    QTest::newRow("lone CR ends a line") << Bytes("[Setting]\rbChinese=0\rx=1") << Bytes("0");
-    QTest::newRow("lone CR after the value") << Bytes("[Setting]\nbChinese=0\rx=1\n") << Bytes("0");
-    QTest::newRow("[ without ] is no section header")
-        << Bytes("[Setting]\n[Other\nbChinese=0\n") << Bytes("0");
-    QTest::newRow("[ without ] is a key line")
-        << Bytes("[Setting]\n [bChinese=0\nbChinese=1\n") << Bytes("1");
-    QTest::newRow("section name runs to the last ]")
-        << Bytes("[Setting]]\nbChinese=0\n") << Bytes("");
-    QTest::newRow("section name runs to the last ], text between")
-        << Bytes("[Setting] ;x]\nbChinese=0\n[Setting]x]\nbChinese=1\n") << Bytes("");
-    QTest::newRow("empty value") << Bytes("[Setting]\nbChinese=\nx=1\n") << Bytes("");
-    QTest::newRow("value with =") << Bytes("[Setting]\nbChinese==0=\n") << Bytes("=0=");
-    QTest::newRow("double quotes dropped")
-        << Bytes("[Setting]\nbChinese= \"0 \" \n") << Bytes("0 ");
-    QTest::newRow("single quotes dropped") << Bytes("[Setting]\nbChinese='0'\n") << Bytes("0");
-    QTest::newRow("unpaired quote kept") << Bytes("[Setting]\nbChinese=\"0'\n") << Bytes("\"0'");
-    QTest::newRow("text after section header") << Bytes("[Setting] ;x\nbChinese=0\n") << Bytes("0");
-    QTest::newRow("byte order mark") << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=0\n") << Bytes("0");
-    QTest::newRow("NUL is an ordinary byte")
-        << Bytes("[Other]\0\nbChinese=1\n[Setting]\nbChinese=0\0x\n") << Bytes("0\0x");
-    QTest::newRow("NUL in a name does not match")
-        << Bytes("[Set\0ting]\nbChinese=0\n") << Bytes("");
-    QTest::newRow("empty text") << Bytes("") << Bytes("");
-
-    const QByteArray longValue(3000, '7');
-    QTest::newRow("value cut to 2047 bytes") << "[Setting]\nbChinese=" + longValue + "\n"
-                                             << QByteArray(2047, '7');
-    QTest::newRow("value of 2047 bytes whole")
-        << "[Setting]\nbChinese=" + longValue.left(2047) << QByteArray(2047, '7');
-}
-
-void TstIniFile::findValue() {
-    QFETCH(QByteArray, content);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(QByteArray::fromStdString(FindIniValue(View(content), "Setting", "bChinese")),
-             expected);
-}
-
-void TstIniFile::setValue_data() {
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<QByteArray>("after");
-    QTest::newRow("from nothing") << Bytes("") << Bytes("1") << Bytes("[Setting]\nbChinese=1\n");
-    QTest::newRow("replace, neighbours untouched")
-        << Bytes("; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=1\ny=2\n[Z]\n")
-        << Bytes("0")
-        << Bytes("; top\n[Other]\nbChinese=7\n\n[Setting]\n; c\nx=1\nbChinese=0\ny=2\n[Z]\n");
-    QTest::newRow("replace keeps blanks and case")
-        << Bytes("[setting]\n BCHINESE \t=  1  \n") << Bytes("0")
-        << Bytes("[setting]\n BCHINESE \t=  0  \n");
-    QTest::newRow("replace quoted")
-        << Bytes("[Setting]\nbChinese=\"1\"\n") << Bytes("0") << Bytes("[Setting]\nbChinese=0\n");
-    QTest::newRow("replace empty")
-        << Bytes("[Setting]\nbChinese=\n") << Bytes("0") << Bytes("[Setting]\nbChinese=0\n");
-    QTest::newRow("key without =")
-        << Bytes("[Setting]\nbChinese\n") << Bytes("0") << Bytes("[Setting]\nbChinese=0\n");
-    QTest::newRow("replace in first section only")
-        << Bytes("[Setting]\nbChinese=1\n[Setting]\nbChinese=1\n") << Bytes("0")
-        << Bytes("[Setting]\nbChinese=0\n[Setting]\nbChinese=1\n");
-    QTest::newRow("add after last key line")
-        << Bytes("[Setting]\nx=1\n\n; note\n[Other]\na=b\n") << Bytes("0")
-        << Bytes("[Setting]\nx=1\nbChinese=0\n\n; note\n[Other]\na=b\n");
-    QTest::newRow("add to empty section") << Bytes("[Setting]\n; c\n[Other]\n") << Bytes("0")
-                                          << Bytes("[Setting]\nbChinese=0\n; c\n[Other]\n");
-    QTest::newRow("add to first of two sections")
-        << Bytes("[Setting]\nx=1\n[Setting]\nbChinese=1\n") << Bytes("0")
-        << Bytes("[Setting]\nx=1\nbChinese=0\n[Setting]\nbChinese=1\n");
-    QTest::newRow("add section at end") << Bytes("[Other]\na=b\n\n") << Bytes("0")
-                                        << Bytes("[Other]\na=b\n\n[Setting]\nbChinese=0\n");
-    QTest::newRow("crlf, replace") << Bytes("[Setting]\r\nbChinese=1\r\n") << Bytes("0")
-                                   << Bytes("[Setting]\r\nbChinese=0\r\n");
-    QTest::newRow("crlf, add key") << Bytes("[Setting]\r\nx=1\r\n[O]\r\n") << Bytes("0")
-                                   << Bytes("[Setting]\r\nx=1\r\nbChinese=0\r\n[O]\r\n");
-    QTest::newRow("crlf, add section") << Bytes("[Other]\r\na=b\r\n") << Bytes("0")
-                                       << Bytes("[Other]\r\na=b\r\n[Setting]\r\nbChinese=0\r\n");
-    QTest::newRow("no final newline, replace")
-        << Bytes("[Setting]\nbChinese=1") << Bytes("0") << Bytes("[Setting]\nbChinese=0");
-    QTest::newRow("no final newline, add key")
-        << Bytes("[Setting]\nx=1") << Bytes("0") << Bytes("[Setting]\nx=1\nbChinese=0");
-    QTest::newRow("no final newline, add key, crlf")
-        << Bytes("[Setting]\r\nx=1") << Bytes("0") << Bytes("[Setting]\r\nx=1\r\nbChinese=0");
-    QTest::newRow("lone CR ends the text, add key")
-        << Bytes("[Setting]\r\nx=1\r") << Bytes("0") << Bytes("[Setting]\r\nx=1\r\nbChinese=0");
-    QTest::newRow("lone CR, replace") << Bytes("[Setting]\rbChinese=1\rx=2\r") << Bytes("0")
-                                      << Bytes("[Setting]\rbChinese=0\rx=2\r");
-    QTest::newRow("lone CR, add key") << Bytes("[Setting]\rx=1\r[O]\r") << Bytes("0")
-                                      << Bytes("[Setting]\rx=1\rbChinese=0\n[O]\r");
-    QTest::newRow("lone CR, add section")
-        << Bytes("[O]\ra=b\r") << Bytes("0") << Bytes("[O]\ra=b\r\n[Setting]\nbChinese=0");
-    QTest::newRow("[ without ] stays in the section")
-        << Bytes("[Setting]\n[x\n[O]\n") << Bytes("0") << Bytes("[Setting]\n[x\nbChinese=0\n[O]\n");
-    QTest::newRow("section name to the last ], add section")
-        << Bytes("[Setting]]\nbChinese=1\n") << Bytes("0")
-        << Bytes("[Setting]]\nbChinese=1\n[Setting]\nbChinese=0\n");
-    QTest::newRow("no final newline, header only")
-        << Bytes("[Setting]") << Bytes("0") << Bytes("[Setting]\nbChinese=0");
-    QTest::newRow("no final newline, add section")
-        << Bytes("[Other]\na=b") << Bytes("0") << Bytes("[Other]\na=b\n[Setting]\nbChinese=0");
-    QTest::newRow("byte order mark kept")
-        << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=1\n") << Bytes("0")
-        << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=0\n");
-    QTest::newRow("byte order mark only")
-        << Bytes("\xEF\xBB\xBF") << Bytes("1") << Bytes("\xEF\xBB\xBF[Setting]\nbChinese=1\n");
-    QTest::newRow("NUL bytes kept") << Bytes("[O]\na=\0\n[Setting]\nbChinese=1\n") << Bytes("0")
-                                    << Bytes("[O]\na=\0\n[Setting]\nbChinese=0\n");
-}
-
-void TstIniFile::setValue() {
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, value);
-    QFETCH(QByteArray, after);
-    const std::string edited = SetIniValue(View(before), "Setting", "bChinese", View(value));
-    QCOMPARE(QByteArray::fromStdString(edited), after);
-    QCOMPARE(QByteArray::fromStdString(FindIniValue(edited, "Setting", "bChinese")), value);
-}
-
-void TstIniFile::setValueRejectsWhatCannotBeStored() {
-    struct Case {
+TEST_CASE("SetIniValue refuses names and values that cannot be stored on one line") {
+    struct Row {
         std::string_view section, key, value;
     };
-    const Case cases[] = {{"", "k", "v"},    {"a]b", "k", "v"}, {"a\nb", "k", "v"},
-                          {"S", "", "v"},    {"S", "a=b", "v"}, {"S", ";k", "v"},
-                          {"S", "[k", "v"},  {"S", "k\r", "v"}, {"S", "k", "a\nb"},
-                          {"S", "k", "a\rb"}};
-    for (const Case& c : cases) {
-        bool threw = false;
-        try {
-            SetIniValue("[S]\nk=1\n", c.section, c.key, c.value);
-        } catch (const std::invalid_argument&) {
-            threw = true;
-        }
-        QVERIFY2(
-            threw,
-            std::string(c.section).append("/").append(c.key).append("/").append(c.value).c_str());
+    // clang-format off
+    const Row rows[] = {
+        {"",     "k",   "v"},
+        {"a]b",  "k",   "v"},
+        {"a\nb", "k",   "v"},
+        {"S",    "",    "v"},
+        {"S",    "a=b", "v"},
+        {"S",    ";k",  "v"},
+        {"S",    "[k",  "v"},
+        {"S",    "k\r", "v"},
+        {"S",    "k",   "a\nb"},
+        {"S",    "k",   "a\rb"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CAPTURE(row.section);
+        CAPTURE(row.key);
+        CAPTURE(row.value);
+        CHECK_THROWS_AS(SetIniValue("[S]\nk=1\n", row.section, row.key, row.value),
+                        std::invalid_argument);
     }
 }
 
 // Random texts built from the pieces that matter to the parser: the edit must
 // make the value readable and leave every other key, and every byte outside
 // the one changed span, as it was.
-void TstIniFile::setValueTouchesNothingElse() {
+TEST_CASE("SetIniValue touches nothing else, on random texts") {
     static const char* const pieces[] = {
         "[Setting]", "[setting ]", "[Other]", "[",  "]", "bChinese", "BCHINESE", "other", "=",
         "0",         "1",          " ",       "\t", ";", "\"",       "\r\n",     "\n",    "\r"};
-    QRandomGenerator random(20230611);
+    std::mt19937 random(20230611);
+    const auto bounded = [&random](int n) {
+        return std::uniform_int_distribution<int>(0, n - 1)(random);
+    };
     for (int round = 0; round < 5000; ++round) {
         std::string before;
-        const int count = random.bounded(0, 24);
+        const int count = bounded(24);
         for (int i = 0; i < count; ++i) {
-            const int piece = random.bounded(int(std::size(pieces)) + 1);
+            const int piece = bounded(int(std::size(pieces)) + 1);
             if (piece == int(std::size(pieces)))
                 before += '\0';
             else
                 before += pieces[piece];
         }
-        const std::string value = random.bounded(2) ? "0" : "yes";
+        const std::string value = bounded(2) ? "0" : "yes";
         const std::string after = SetIniValue(before, "Setting", "bChinese", value);
-        const QByteArray shown = QByteArray::fromStdString(before).toPercentEncoding();
+        CAPTURE(before);
 
-        QVERIFY2(FindIniValue(after, "Setting", "bChinese") == value, shown.constData());
+        REQUIRE(FindIniValue(after, "Setting", "bChinese") == value);
         for (const char* key : {"other", "bchinese"}) {
             for (const char* section : {"Other", "Setting"}) {
                 if (std::string_view(key) == "bchinese" && std::string_view(section) == "Setting")
                     continue;
-                QVERIFY2(FindIniValue(after, section, key) == FindIniValue(before, section, key),
-                         shown.constData());
+                REQUIRE(FindIniValue(after, section, key) == FindIniValue(before, section, key));
             }
         }
         // Outside one span no longer than the old value (quotes included),
@@ -441,284 +514,529 @@ void TstIniFile::setValueTouchesNothingElse() {
                before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
             ++suffix;
         const size_t removed = before.size() - prefix - suffix;
-        QVERIFY2(removed <= FindIniValue(before, "Setting", "bChinese").size() + 2,
-                 shown.constData());
+        REQUIRE(removed <= FindIniValue(before, "Setting", "bChinese").size() + 2);
     }
 }
 
-void TstIniFile::utf16File_data() {
-    QTest::addColumn<bool>("bigEndian");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QByteArray>("tail"); // raw bytes after the text
-    QTest::addColumn<QString>("after");
-    const QString lone = QString(QChar(0xD800)) + " " + QChar(0xDC00); // no characters
+// A file is read and edited in its own encoding, every other byte kept; one
+// the program does not edit (UTF-32) holds no choice and is never written.
+TEST_CASE("Settings files in each encoding") {
+    struct Row {
+        std::string name;
+        std::string before; // the file's bytes
+        std::string value;  // read from it
+        std::string after;  // once set to 0; empty when the save must fail
+    };
+    const std::u16string lone = u"\xD800 \xDC00"; // code units that make no character
+    std::vector<Row> rows = {
+        // clang-format off
+        {"UTF-8",                        "[Setting]\nbChinese=1\n", "1", "[Setting]\nbChinese=0\n"},
+        {"UTF-8 byte order mark kept",   "\xEF\xBB\xBF[Setting]\nbChinese=1\n", "1", "\xEF\xBB\xBF[Setting]\nbChinese=0\n"},
+        {"UTF-8 byte order mark only",   "\xEF\xBB\xBF", "", "\xEF\xBB\xBF[Setting]" kEol "bChinese=0" kEol},
+        {"UTF-32 LE holds no choice",    Bytes("\xFF\xFE\0\0[\0\0\0S\0\0\0"), "", ""},
+        {"UTF-32 BE holds no choice",    Bytes("\0\0\xFE\xFF\0\0\0[\0\0\0S"), "", ""},
+        {"UTF-32 LE mark only",          Bytes("\xFF\xFE\0\0"), "", ""},
+        // clang-format on
+    };
     for (const bool big : {false, true}) {
-        const char* order = big ? "BE" : "LE";
-        QTest::addRow("%s, replace", order)
-            << big << "; 波动\r\n[Setting]\r\nbChinese=1\r\n[B]\r\nk=😀\r\n"
-            << QByteArray() << "; 波动\r\n[Setting]\r\nbChinese=0\r\n[B]\r\nk=😀\r\n";
-        QTest::addRow("%s, add key", order)
-            << big << "[Setting]\r\nnote=中文\r\n"
-            << QByteArray() << "[Setting]\r\nnote=中文\r\nbChinese=0\r\n";
-        QTest::addRow("%s, add section, no final newline", order)
-            << big << "[Other]\na=b" << QByteArray() << "[Other]\na=b\n[Setting]\nbChinese=0";
-        QTest::addRow("%s, mark only", order)
-            << big << "" << QByteArray() << "[Setting]\nbChinese=0\n";
-        QTest::addRow("%s, lone surrogates and NUL kept", order)
-            << big << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=1\n"
-            << QByteArray() << "[O]\nx=" + lone + QChar(0) + "\n[Setting]\nbChinese=0\n";
-        QTest::addRow("%s, odd last byte kept", order)
-            << big << "[Setting]\nbChinese=1\n"
-            << Bytes("\x41") << "[Setting]\nbChinese=0\n";
+        const std::string order = big ? "UTF-16 BE" : "UTF-16 LE";
+        // clang-format off
+        rows.push_back({order + ", replace",                         Utf16(u"; 波动\r\n[Setting]\r\nbChinese=1\r\n[B]\r\nk=😀\r\n", big), "1", Utf16(u"; 波动\r\n[Setting]\r\nbChinese=0\r\n[B]\r\nk=😀\r\n", big)});
+        rows.push_back({order + ", add key",                         Utf16(u"[Setting]\r\nnote=中文\r\n", big), "", Utf16(u"[Setting]\r\nnote=中文\r\nbChinese=0\r\n", big)});
+        rows.push_back({order + ", add section, no final newline",   Utf16(u"[Other]\na=b", big), "", Utf16(u"[Other]\na=b\n[Setting]\nbChinese=0", big)});
+        rows.push_back({order + ", mark only",                       Utf16(u"", big), "", Utf16(u"[Setting]" kEolU "bChinese=0" kEolU, big)});
+        rows.push_back({order + ", lone surrogates and NUL kept",    Utf16(u"[O]\nx=" + lone + u'\0' + u"\n[Setting]\nbChinese=1\n", big), "1", Utf16(u"[O]\nx=" + lone + u'\0' + u"\n[Setting]\nbChinese=0\n", big)});
+        rows.push_back({order + ", odd last byte kept",              Utf16(u"[Setting]\nbChinese=1\n", big) + "A", "1", Utf16(u"[Setting]\nbChinese=0\n", big) + "A"});
+        // clang-format on
+    }
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        const std::string path = dir / "belvano.ini";
+        REQUIRE(WriteBytes(path, row.before));
+        CHECK(ReadIniString(path, "Setting", "bChinese") == row.value);
+        const std::string error = SaveError(path);
+        if (row.after.empty()) {
+            CHECK(error == "Unable to write to " + path);
+            CHECK(ReadBytes(path) == row.before);
+        } else {
+            CHECK(error == "<no error>");
+            CHECK(ReadBytes(path) == row.after);
+            CHECK(ReadIniString(path, "Setting", "bChinese") == "0");
+        }
+        CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
     }
 }
 
-// Read and edited in its own encoding, every other byte kept.
-void TstIniFile::utf16File() {
-    QFETCH(bool, bigEndian);
-    QFETCH(QString, before);
-    QFETCH(QByteArray, tail);
-    QFETCH(QString, after);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("belvano.ini");
-    QVERIFY(WriteBytes(path, Utf16(before, bigEndian) + tail));
-    const std::string oldValue = before.contains("bChinese=1") ? "1" : "";
-    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), oldValue);
-
-    WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
-    QCOMPARE(ReadBytes(path).toHex(' '), (Utf16(after, bigEndian) + tail).toHex(' '));
-    QCOMPARE(ReadIniString(path.toStdString(), "Setting", "bChinese"), std::string("0"));
-}
-
-void TstIniFile::saveCreatesFile() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("belvano.ini");
-    WriteIniString(path.toStdString(), "Setting", "bChinese", "1");
-    QCOMPARE(ReadBytes(path), Bytes("[Setting]\nbChinese=1\n"));
+TEST_CASE("A save creates the file") {
+    TempDir dir;
+    const std::string path = dir / "belvano.ini";
+    WriteIniString(path, "Setting", "bChinese", "1");
+#if defined(_WIN32)
+    CHECK(ReadBytes(path) == "[Setting]\r\nbChinese=1\r\n");
+#else
+    CHECK(ReadBytes(path) == "[Setting]\nbChinese=1\n");
     const mode_t mask = umask(022);
     umask(mask);
-    QCOMPARE(ModeOf(path), mode_t(0666 & ~mask));
-    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+    CHECK(ModeOf(path) == (0666 & ~mask));
+#endif
+    CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
 }
 
-void TstIniFile::saveReplacesAtomicallyKeepingMode() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("belvano.ini");
-    QVERIFY(WriteBytes(path, Bytes("; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=1\r\n")));
-    QVERIFY(chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    struct stat before {};
-    QVERIFY(stat(QFile::encodeName(path).constData(), &before) == 0);
-
-    g_tempsMade = 0;
-    g_tempsInheritable = 0;
-    WriteIniString(path.toStdString(), "Setting", "bChinese", "0");
-    // Close-on-exec from the start: another thread's child cannot inherit it.
-    QCOMPARE(g_tempsMade.load(), 1);
-    QCOMPARE(g_tempsInheritable.load(), 0);
-
-    QCOMPARE(ReadBytes(path), Bytes("; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n"));
-    QCOMPARE(ModeOf(path), mode_t(0640));
-    struct stat after {};
-    QVERIFY(stat(QFile::encodeName(path).constData(), &after) == 0);
-    QVERIFY2(after.st_ino != before.st_ino, "the file must be replaced, not rewritten in place");
-    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+TEST_CASE("A save reads and writes in a folder with a Chinese name") {
+    TempDir dir;
+    const std::string folder = dir / "设置 文件";
+    REQUIRE(fs::create_directory(Fs(folder)));
+    const std::string ini = folder + "/波动计算器.ini";
+    WriteIniString(ini, "Setting", "bChinese", "1");
+    CHECK(FindIniValue(ReadBytes(ini), "Setting", "bChinese") == "1");
+    WriteIniString(ini, "Setting", "bChinese", "0");
+    CHECK(ReadIniString(ini, "setting", "BCHINESE") == "0");
+    CHECK(Entries(folder) == Names({"波动计算器.ini"}));
 }
 
-void TstIniFile::saveFollowsSymlink() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir("real"));
-    const QString target = dir.filePath("real/settings.ini");
-    const QString link = dir.filePath("belvano.ini");
-    QVERIFY(WriteBytes(target, Bytes("[Setting]\nbChinese=1\n")));
-    QVERIFY(chmod(QFile::encodeName(target).constData(), 0604) == 0);
-    QVERIFY(QFile::link("real/settings.ini", link)); // relative, as users make them
+TEST_CASE("A save to a missing folder fails and creates nothing") {
+    TempDir dir;
+    const std::string ini = dir / "没有/belvano.ini";
+    CHECK(SaveError(ini) == "Unable to write to " + ini);
+    CHECK(Entries(dir.path()).empty());
+    CHECK(ReadIniString(ini, "Setting", "bChinese").empty());
+}
 
-    WriteIniString(link.toStdString(), "Setting", "bChinese", "0");
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(ReadBytes(target), Bytes("[Setting]\nbChinese=0\n"));
-    QCOMPARE(ModeOf(target), mode_t(0604));
-    QCOMPARE(Entries(dir.filePath("real")), QStringList{"settings.ini"});
+// The program's settings file at a 255-byte name, the longest a name can be:
+// the save must not need a longer one beside it.
+TEST_CASE("A save works wherever the settings file's name fits") {
+    struct Row {
+        const char* name;
+        size_t length; // of the file's name
+        bool exists;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"248 bytes, new",      248, false},
+        {"248 bytes, existing", 248, true},
+        {"255 bytes, new",      255, false},
+        {"255 bytes, existing", 255, true},
+    };
+    // clang-format on
+    WithAndWithoutUnnamedFiles([&rows] {
+        for (const Row& row : rows) {
+            INFO(std::string(row.name));
+            TempDir dir;
+            const std::string name = std::string(row.length - 4, 'b') + ".ini";
+            const std::string path = dir / name;
+            if (row.exists)
+                REQUIRE(WriteBytes(path, "[Setting]\nbChinese=1\n"));
+            CHECK(SaveError(path) == "<no error>");
+            CHECK(ReadIniString(path, "Setting", "bChinese") == "0");
+            CHECK(Entries(dir.path()) == std::vector<std::string>{name});
+        }
+    });
+}
+
+#if defined(_WIN32)
+
+// A read-only file is the user's way to keep the settings as they are; a
+// hidden one stays hidden.
+TEST_CASE("A save keeps the file's attributes and leaves a read-only file alone") {
+    const std::string stored = "[Setting]\r\nbChinese=1\r\n";
+    TempDir dir;
+    const std::string ini = dir / "belvano.ini";
+    REQUIRE(WriteBytes(ini, stored));
+    REQUIRE(SetFileAttributesW(W(ini).c_str(), FILE_ATTRIBUTE_READONLY));
+    CHECK(SaveError(ini) == "Unable to write to " + ini);
+    CHECK(ReadBytes(ini) == stored);
+    CHECK((GetFileAttributesW(W(ini).c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+    CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+
+    REQUIRE(SetFileAttributesW(W(ini).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    CHECK(SaveError(ini) == "<no error>");
+    CHECK(ReadBytes(ini) == "[Setting]\r\nbChinese=0\r\n");
+    CHECK((GetFileAttributesW(W(ini).c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0);
+    CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+    SetFileAttributesW(W(ini).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another process holding the file open: the save either fails and leaves
+// the file whole, or (when the holder lets others delete it) replaces it while
+// the holder goes on reading the old text; nothing is ever left beside it.
+TEST_CASE("A save beside a process holding the file open") {
+    struct Row {
+        const char* name;
+        DWORD access;
+        DWORD share;
+        bool saves;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"no sharing",                      GENERIC_READ,                 0,                                                      false},
+        {"for writing, readers allowed",    GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,                                        false},
+        {"readers and writers allowed",     GENERIC_READ,                 FILE_SHARE_READ | FILE_SHARE_WRITE,                     false},
+        {"deleting allowed",                GENERIC_READ,                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+    };
+    // clang-format on
+    const std::string stored = "[Setting]\r\nbChinese=1\r\n";
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        const std::string ini = dir / "belvano.ini";
+        REQUIRE(WriteBytes(ini, stored));
+        const HANDLE holder =
+            CreateFileW(W(ini).c_str(), row.access, row.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        REQUIRE(holder != INVALID_HANDLE_VALUE);
+        const std::string error = SaveError(ini);
+        CHECK(error == (row.saves ? "<no error>" : "Unable to write to " + ini));
+        // The holder still reads the whole text it opened.
+        char buf[256];
+        DWORD got = 0;
+        SetFilePointer(holder, 0, nullptr, FILE_BEGIN);
+        CHECK(ReadFile(holder, buf, sizeof buf, &got, nullptr));
+        CHECK(std::string(buf, got) == stored);
+        CloseHandle(holder);
+        CHECK(ReadBytes(ini) == (row.saves ? "[Setting]\r\nbChinese=0\r\n" : stored));
+        CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+    }
+}
+
+#else
+
+TEST_CASE("A save replaces the file atomically, keeping its mode") {
+    WithAndWithoutUnnamedFiles([] {
+        TempDir dir;
+        const std::string path = dir / "belvano.ini";
+        REQUIRE(WriteBytes(path, "; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=1\r\n"));
+        REQUIRE(chmod(path.c_str(), 0640) == 0);
+        struct stat before {};
+        REQUIRE(stat(path.c_str(), &before) == 0);
+
+        g_synced = 0;
+        g_syncedInheritable = 0;
+        WriteIniString(path, "Setting", "bChinese", "0");
+        // Close-on-exec from the start: another thread's child cannot inherit it.
+        CHECK(g_synced.load() == 1);
+        CHECK(g_syncedInheritable.load() == 0);
+
+        CHECK(ReadBytes(path) == "; mine\r\n[Other]\r\nk=v\r\n[Setting]\r\nbChinese=0\r\n");
+        CHECK(ModeOf(path) == 0640);
+        struct stat after {};
+        REQUIRE(stat(path.c_str(), &after) == 0);
+        CHECK_MESSAGE(after.st_ino != before.st_ino, "the file must be replaced, not rewritten");
+        CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+    });
+}
+
+// A save that would write the bytes the file already holds writes nothing:
+// not even a read-only file, kept so by an administrator, is a failure then.
+TEST_CASE("A save of the bytes the file holds writes nothing") {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        const char* value;
+        bool written;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"same value",                  0644, "0", false},
+        {"same value, read-only file",  0444, "0", false},
+        {"other value",                 0644, "1", true},
+    };
+    // clang-format on
+    const std::string stored = "[Setting]\nbChinese=0\n";
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        const std::string path = dir / "belvano.ini";
+        REQUIRE(WriteBytes(path, stored));
+        REQUIRE(chmod(path.c_str(), row.mode) == 0);
+        struct stat before {};
+        REQUIRE(stat(path.c_str(), &before) == 0);
+        CHECK(SaveError(path, row.value) == "<no error>");
+        struct stat after {};
+        REQUIRE(stat(path.c_str(), &after) == 0);
+        CHECK((after.st_ino != before.st_ino) == row.written);
+        CHECK(FindIniValue(ReadBytes(path), "Setting", "bChinese") == row.value);
+        CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
+    }
+}
+
+// A save killed half way leaves the old file and nothing beside it.
+TEST_CASE("A killed save leaves no temporary file") {
+    struct Row {
+        const char* name;
+        bool exists;
+    };
+    const Row rows[] = {{"existing file", true}, {"new file", false}};
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        const std::string path = dir / "belvano.ini";
+        if (row.exists)
+            REQUIRE(WriteBytes(path, "[Setting]\nbChinese=1\n"));
+        const std::vector<std::string> before = Entries(dir.path());
+        const pid_t child = fork();
+        REQUIRE(child >= 0);
+        if (child == 0) {
+            g_killInSync = true;
+            SaveError(path);
+            _exit(0);
+        }
+        int status = 0;
+        REQUIRE(waitpid(child, &status, 0) == child);
+        CHECK((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+        CHECK(Entries(dir.path()) == before);
+        if (row.exists)
+            CHECK(ReadBytes(path) == "[Setting]\nbChinese=1\n");
+    }
+}
+
+TEST_CASE("A save follows a link and replaces its target") {
+    TempDir dir;
+    REQUIRE(fs::create_directory(Fs(dir / "real")));
+    const std::string target = dir / "real/settings.ini";
+    const std::string link = dir / "belvano.ini";
+    REQUIRE(WriteBytes(target, "[Setting]\nbChinese=1\n"));
+    REQUIRE(chmod(target.c_str(), 0604) == 0);
+    REQUIRE(symlink("real/settings.ini", link.c_str()) == 0); // relative, as users make them
+
+    WriteIniString(link, "Setting", "bChinese", "0");
+    CHECK(fs::is_symlink(Fs(link)));
+    CHECK(ReadBytes(target) == "[Setting]\nbChinese=0\n");
+    CHECK(ModeOf(target) == 0604);
+    CHECK(Entries(dir / "real") == Names({"settings.ini"}));
 
     // A link to a file not yet there creates the file.
-    const QString dangling = dir.filePath("dangling.ini");
-    QVERIFY(QFile::link("real/new.ini", dangling));
-    WriteIniString(dangling.toStdString(), "Setting", "bChinese", "1");
-    QVERIFY(QFileInfo(dangling).isSymLink());
-    QCOMPARE(ReadBytes(dir.filePath("real/new.ini")), Bytes("[Setting]\nbChinese=1\n"));
+    const std::string dangling = dir / "dangling.ini";
+    REQUIRE(symlink("real/new.ini", dangling.c_str()) == 0);
+    WriteIniString(dangling, "Setting", "bChinese", "1");
+    CHECK(fs::is_symlink(Fs(dangling)));
+    CHECK(ReadBytes(dir / "real/new.ini") == "[Setting]\nbChinese=1\n");
 }
 
-void TstIniFile::saveThroughAnotherUsersLink_data() {
-    QTest::addColumn<int>("folderMode");
-    QTest::addColumn<bool>("folderOfNobody");
-    QTest::addColumn<bool>("linkOfNobody");
-    QTest::addColumn<bool>("followed");
-    QTest::newRow("shared sticky folder, another user's link") << 01777 << false << true << false;
-    QTest::newRow("shared folder, not sticky") << 0777 << false << true << true;
-    QTest::newRow("sticky folder, not world-writable") << 01775 << false << true << true;
-    QTest::newRow("shared sticky folder, own link") << 01777 << false << false << true;
-    QTest::newRow("shared sticky folder, link of its owner") << 01777 << true << true << true;
-}
-
-// A link another user planted in a shared sticky folder (as in /tmp) is
-// followed only where the kernel would follow it on opening.
-void TstIniFile::saveThroughAnotherUsersLink() {
-    QFETCH(int, folderMode);
-    QFETCH(bool, folderOfNobody);
-    QFETCH(bool, linkOfNobody);
-    QFETCH(bool, followed);
-    if (geteuid() != 0)
-        QSKIP("giving files to another user needs root");
+// A link another user planted is followed only when that user could have
+// written its target: in any folder, sticky or not, shared or not.
+TEST_CASE("A save through another user's link") {
+    if (geteuid() != 0) {
+        MESSAGE("giving files to another user needs root");
+        return;
+    }
     const passwd* nobody = getpwnam("nobody");
-    QVERIFY2(nobody, "no user 'nobody' on this system");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QByteArray original = ReadBytes("/etc/passwd");
-    const QString target = dir.filePath("passwd");
-    QVERIFY(WriteBytes(target, original));
-    const QString shared = dir.filePath("shared");
-    const QByteArray sharedName = QFile::encodeName(shared);
-    QVERIFY(QDir(dir.path()).mkdir("shared"));
-    QVERIFY(chmod(sharedName.constData(), mode_t(folderMode)) == 0);
-    if (folderOfNobody)
-        QVERIFY(chown(sharedName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-    const QString link = shared + "/belvano.ini";
-    const QByteArray linkName = QFile::encodeName(link);
-    QVERIFY(QFile::link(target, link));
-    if (linkOfNobody)
-        QVERIFY(lchown(linkName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    REQUIRE_MESSAGE(nobody, "no user 'nobody' on this system");
+    enum Owner { Root, Nobody };
+    struct Row {
+        const char* name;
+        mode_t folderMode;
+        Owner folderOwner;
+        Owner linkOwner;
+        Owner targetOwner;
+        mode_t targetMode;
+        bool followed;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"shared sticky folder, another user's link",      01777, Root,   Nobody, Root,   0644, false},
+        {"shared folder, not sticky",                      0777,  Root,   Nobody, Root,   0644, false},
+        {"group-writable sticky folder",                   01775, Root,   Nobody, Root,   0600, false},
+        {"link of the folder's owner",                     01777, Nobody, Nobody, Root,   0644, false},
+        {"own link, shared sticky folder",                 01777, Root,   Root,   Root,   0644, true},
+        {"own link to another user's file",                0755,  Root,   Root,   Nobody, 0644, true},
+        {"another user's link to their own file",          01777, Root,   Nobody, Nobody, 0644, true},
+        {"another user's link to a file all may write",    0777,  Root,   Nobody, Root,   0666, true},
+        {"another user's link to their read-only file",    0777,  Root,   Nobody, Nobody, 0444, false},
+    };
+    // clang-format on
+    const auto uid = [nobody](Owner o) { return o == Nobody ? nobody->pw_uid : 0; };
+    const auto gid = [nobody](Owner o) { return o == Nobody ? nobody->pw_gid : 0; };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+        const std::string original = "; root's file\n";
+        const std::string target = dir / "target";
+        REQUIRE(WriteBytes(target, original));
+        REQUIRE(chmod(target.c_str(), row.targetMode) == 0);
+        REQUIRE(chown(target.c_str(), uid(row.targetOwner), gid(row.targetOwner)) == 0);
+        const std::string shared = dir / "shared";
+        REQUIRE(mkdir(shared.c_str(), 0700) == 0);
+        REQUIRE(chmod(shared.c_str(), row.folderMode) == 0);
+        REQUIRE(chown(shared.c_str(), uid(row.folderOwner), gid(row.folderOwner)) == 0);
+        const std::string link = shared + "/belvano.ini";
+        REQUIRE(symlink(target.c_str(), link.c_str()) == 0);
+        REQUIRE(lchown(link.c_str(), uid(row.linkOwner), gid(row.linkOwner)) == 0);
 
-    const QString error = SaveError(link);
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(Entries(shared), QStringList{"belvano.ini"});
-    QCOMPARE(Entries(dir.path()), (QStringList{"passwd", "shared"}));
-    if (followed) {
-        QCOMPARE(error, "<no error>");
-        QCOMPARE(ReadBytes(target), original + "[Setting]\nbChinese=0\n");
-    } else {
-        QCOMPARE(error, "Unable to write to " + link);
-        QCOMPARE(ReadBytes(target), original);
+        const std::string error = SaveError(link);
+        CHECK(fs::is_symlink(Fs(link)));
+        CHECK(Entries(shared) == Names({"belvano.ini"}));
+        CHECK(Entries(dir.path()) == Names({"shared", "target"}));
+        if (row.followed) {
+            CHECK(error == "<no error>");
+            CHECK(ReadBytes(target) == original + "[Setting]\nbChinese=0\n");
+        } else {
+            CHECK(error == "Unable to write to " + link);
+            CHECK(ReadBytes(target) == original);
+        }
     }
 }
 
-void TstIniFile::saveFailures_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("folder at the path") << "folder";
-    QTest::newRow("folder missing") << "no folder";
-    QTest::newRow("read-only file") << "read-only";
-    QTest::newRow("fifo at the path") << "fifo";
-    QTest::newRow("symlink loop") << "loop";
-    QTest::newRow("value that cannot be stored") << "bad value";
-    QTest::newRow("value not UTF-8 for a UTF-16 file") << "bad value, UTF-16";
-    QTest::newRow("NUL in the path") << "nul";
+// Root saving in another user's folder gives what it creates to that user,
+// as the user's own run would have made it; a user's save replaces a file
+// root left in the user's own folder, as the user may.
+TEST_CASE("A save in another user's folder") {
+    if (geteuid() != 0) {
+        MESSAGE("giving files to another user needs root");
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    REQUIRE_MESSAGE(nobody, "no user 'nobody' on this system");
+    TempDir dir;
+    REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+    const std::string folder = dir / "home";
+    REQUIRE(mkdir(folder.c_str(), 0755) == 0);
+    REQUIRE(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+    const std::string made = folder + "/belvano.ini";
+    CHECK(SaveError(made) == "<no error>");
+    CHECK(OwnerOf(made) == nobody->pw_uid);
+    const mode_t mask = umask(022);
+    umask(mask);
+    CHECK(ModeOf(made) == (0666 & ~mask));
+
+    const std::string left = folder + "/left.ini";
+    REQUIRE(WriteBytes(left, "[Setting]\nbChinese=1\n"));
+    REQUIRE(chmod(left.c_str(), 0644) == 0);
+    const ProgramCopy copy;
+    const ChildResult run =
+        RunChild({copy.path()}, {"BELVANO_TEST_CHILD=save", "BELVANO_TEST_SAVE=" + left}, nobody);
+    CHECK(run.output == "<no error>");
+    CHECK(ReadBytes(left) == "[Setting]\nbChinese=0\n");
+    CHECK(OwnerOf(left) == nobody->pw_uid);
+    CHECK(Entries(folder) == Names({"belvano.ini", "left.ini"}));
 }
 
-// Each failure names the path, changes nothing and leaves no temporary file.
-// The read-only file holds for root too, who passes every access check.
-void TstIniFile::saveFailures() {
-    QFETCH(QString, kind);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString path = dir.filePath("belvano.ini");
-    QByteArray original = Bytes("[Setting]\nbChinese=1\n");
-    if (kind == "folder") {
-        QVERIFY(QDir(dir.path()).mkdir("belvano.ini"));
-    } else if (kind == "no folder") {
-        path = dir.filePath("missing/belvano.ini");
-    } else if (kind == "read-only") {
-        QVERIFY(WriteBytes(path, original));
-        QVERIFY(chmod(QFile::encodeName(path).constData(), 0444) == 0);
-    } else if (kind == "fifo") {
-        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
-    } else if (kind == "loop") {
-        QVERIFY(QFile::link("belvano.ini", path));
-    } else if (kind == "bad value") {
-        QVERIFY(WriteBytes(path, original));
-    } else if (kind == "bad value, UTF-16") {
-        original = Utf16(QString::fromLatin1(original), false);
-        QVERIFY(WriteBytes(path, original));
-    } else if (kind == "nul") {
-        QVERIFY(WriteBytes(path, original));
-        path += QChar(0);
+TEST_CASE("A save that cannot be made names the path and changes nothing") {
+    enum Kind { Folder, NoFolder, ReadOnly, Fifo, Loop, BadValue, BadUtf16, Nul };
+    struct Row {
+        const char* name;
+        Kind kind;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"folder at the path",                  Folder},
+        {"folder missing",                      NoFolder},
+        {"read-only file",                      ReadOnly},
+        {"fifo at the path",                    Fifo},
+        {"symlink loop",                        Loop},
+        {"value that cannot be stored",         BadValue},
+        {"value not UTF-8 for a UTF-16 file",   BadUtf16},
+        {"NUL in the path",                     Nul},
+    };
+    // clang-format on
+    // The read-only file holds for root too, who passes every access check.
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        std::string path = dir / "belvano.ini";
+        std::string original = "[Setting]\nbChinese=1\n";
+        switch (row.kind) {
+        case Folder:
+            REQUIRE(mkdir(path.c_str(), 0700) == 0);
+            break;
+        case NoFolder:
+            path = dir / "missing/belvano.ini";
+            break;
+        case ReadOnly:
+            REQUIRE(WriteBytes(path, original));
+            REQUIRE(chmod(path.c_str(), 0444) == 0);
+            break;
+        case Fifo:
+            REQUIRE(mkfifo(path.c_str(), 0644) == 0);
+            break;
+        case Loop:
+            REQUIRE(symlink("belvano.ini", path.c_str()) == 0);
+            break;
+        case BadValue:
+            REQUIRE(WriteBytes(path, original));
+            break;
+        case BadUtf16:
+            original = Utf16(u"[Setting]\nbChinese=1\n", false);
+            REQUIRE(WriteBytes(path, original));
+            break;
+        case Nul:
+            REQUIRE(WriteBytes(path, original));
+            path += '\0';
+            break;
+        }
+        const std::vector<std::string> entries = Entries(dir.path());
+        const std::string_view value = row.kind == BadValue   ? "0\n1"
+                                       : row.kind == BadUtf16 ? "\xFF"
+                                                              : "0";
+        CHECK(SaveError(path, value) == "Unable to write to " + path);
+        CHECK(Entries(dir.path()) == entries);
+        if (row.kind == ReadOnly || row.kind == BadValue || row.kind == BadUtf16)
+            CHECK(ReadBytes(path) == original);
+        if (row.kind == ReadOnly)
+            CHECK(ModeOf(path) == 0444);
     }
-    const QStringList entries = Entries(dir.path());
-
-    const std::string_view value = kind == "bad value"           ? "0\n1"
-                                   : kind == "bad value, UTF-16" ? "\xFF"
-                                                                 : "0";
-    QCOMPARE(SaveError(path, value), "Unable to write to " + path);
-    QCOMPARE(Entries(dir.path()), entries);
-    if (kind == "read-only" || kind.startsWith("bad value"))
-        QCOMPARE(ReadBytes(path), original);
-    if (kind == "read-only")
-        QCOMPARE(ModeOf(path), mode_t(0444));
 }
 
 // A write that fails half way (here the file size limit, as a full disk
 // would) leaves the old file whole.
-void TstIniFile::saveFailsOnWriteError() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("belvano.ini");
-    const QByteArray original = "[Setting]\nbChinese=1\n" + QByteArray(200, ';') + "\n";
-    QVERIFY(WriteBytes(path, original));
+TEST_CASE("A save that fails half way leaves the old file") {
+    TempDir dir;
+    const std::string path = dir / "belvano.ini";
+    const std::string original = "[Setting]\nbChinese=1\n" + std::string(200, ';') + "\n";
+    REQUIRE(WriteBytes(path, original));
 
     rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    REQUIRE(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 100;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const QString error = SaveError(path);
+    REQUIRE(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const std::string error = SaveError(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(error, "Unable to write to " + path);
-    QCOMPARE(ReadBytes(path), original);
-    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+    CHECK(error == "Unable to write to " + path);
+    CHECK(ReadBytes(path) == original);
+    CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
 }
 
 // Owner without write permission in a writable folder: only the permission
 // check, not the rename, can stop this save.
-void TstIniFile::saveRefusesFileTheUserMayNotWrite() {
-    SETTINGS_RUN_AS_UNPRIVILEGED_USER();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("belvano.ini");
-    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
-    QVERIFY(WriteBytes(path, original));
-    QVERIFY(chmod(QFile::encodeName(path).constData(), 0464) == 0); // group may, owner not
+TEST_CASE("A save refuses a file the user may not write") {
+    if (!RunAsUnprivilegedUser())
+        return;
+    TempDir dir;
+    const std::string path = dir / "belvano.ini";
+    const std::string original = "[Setting]\nbChinese=1\n";
+    REQUIRE(WriteBytes(path, original));
+    REQUIRE(chmod(path.c_str(), 0464) == 0); // group may, owner not
 
-    QCOMPARE(SaveError(path), "Unable to write to " + path);
-    QCOMPARE(ReadBytes(path), original);
-    QCOMPARE(ModeOf(path), mode_t(0464));
-    QCOMPARE(Entries(dir.path()), QStringList{"belvano.ini"});
+    CHECK(SaveError(path) == "Unable to write to " + path);
+    CHECK(ReadBytes(path) == original);
+    CHECK(ModeOf(path) == 0464);
+    CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
 }
 
-void TstIniFile::saveFailsInUnwritableFolder() {
-    SETTINGS_RUN_AS_UNPRIVILEGED_USER();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString existing = dir.filePath("belvano.ini");
-    const QByteArray original = Bytes("[Setting]\nbChinese=1\n");
-    QVERIFY(WriteBytes(existing, original));
-    const QByteArray folder = QFile::encodeName(dir.path());
-    QVERIFY(chmod(folder.constData(), 0555) == 0);
+TEST_CASE("A save fails in a folder the user may not write") {
+    if (!RunAsUnprivilegedUser())
+        return;
+    TempDir dir;
+    const std::string existing = dir / "belvano.ini";
+    const std::string original = "[Setting]\nbChinese=1\n";
+    REQUIRE(WriteBytes(existing, original));
+    REQUIRE(chmod(dir.path().c_str(), 0555) == 0);
 
-    const QString existingError = SaveError(existing);
-    const QString missing = dir.filePath("other.ini");
-    const QString missingError = SaveError(missing);
-    const QStringList entries = Entries(dir.path());
-    QVERIFY(chmod(folder.constData(), 0700) == 0);
+    const std::string existingError = SaveError(existing);
+    const std::string missing = dir / "other.ini";
+    const std::string missingError = SaveError(missing);
+    const std::vector<std::string> entries = Entries(dir.path());
+    REQUIRE(chmod(dir.path().c_str(), 0700) == 0);
 
-    QCOMPARE(existingError, "Unable to write to " + existing);
-    QCOMPARE(missingError, "Unable to write to " + missing);
-    QCOMPARE(ReadBytes(existing), original);
-    QCOMPARE(entries, QStringList{"belvano.ini"});
+    CHECK(existingError == "Unable to write to " + existing);
+    CHECK(missingError == "Unable to write to " + missing);
+    CHECK(ReadBytes(existing) == original);
+    CHECK(entries == Names({"belvano.ini"}));
 }
 
-QTEST_GUILESS_MAIN(TstIniFile)
-#include "tst_inifile.moc"
+#endif

@@ -1,14 +1,16 @@
 #pragma once
-// What the settings layer needs of Windows' file system, with text in UTF-8
-// inside the program and UTF-16 at every system call (never the ANSI code
-// page, which cannot hold every folder name).
+// The facts the placement rules (location.h) decide from, as the system tells
+// them now: one implementation per system (placementfacts_posix.cpp,
+// placementfacts_win32.cpp).
 
-#if defined(_WIN32)
+#include "settings/location.h"
 
 #include <string>
 
-std::wstring WideFromUtf8(const std::string& utf8);
-std::string Utf8FromWide(const std::wstring& wide);
+// Everything ChooseIniLocation needs for a program at exePath (empty: none).
+IniPlacementFacts GatherPlacementFacts(const std::string& exePath);
+
+#if defined(_WIN32)
 
 // The user's roaming application data folder (%APPDATA%), empty when the
 // system has none.
@@ -21,10 +23,6 @@ std::string WindowsInstallFolder();
 // goes at once): attributes and access lists cannot tell.
 bool FolderWritable(const std::string& folder);
 
-// Creates folder and any missing folder above it. Failures are left to the
-// write that follows, which reports them.
-void CreateFolders(const std::string& folder);
-
 // The folder part of a path: up to its last "\" or "/"; "." when none.
 std::string WindowsFolderOf(const std::string& path);
 
@@ -33,5 +31,10 @@ std::string WindowsFolderOf(const std::string& path);
 // separator, and a leading "/" ("/C:/PROGRAM FILES/BELVANO"), so that two
 // spellings of one folder give the same text.
 std::string CanonicalFolder(const std::string& folder);
+
+#else
+
+// The facts about the folder of a program at exePath.
+ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath);
 
 #endif

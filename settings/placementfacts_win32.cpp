@@ -1,6 +1,10 @@
-#include "settings/winfiles.h"
+#include "settings/placementfacts.h"
 
+// Built for Windows only (settings/CMakeLists.txt); the guard keeps tools
+// that read every source, such as the lint, from tripping over <windows.h>.
 #if defined(_WIN32)
+
+#include "settings/utf16.h"
 
 #include <windows.h>
 
@@ -23,31 +27,6 @@ std::string KnownFolder(const KNOWNFOLDERID& id) {
 }
 
 } // namespace
-
-std::wstring WideFromUtf8(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8FromWide(const std::wstring& wide) {
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return {};
-    std::string utf8(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
-                        nullptr, nullptr);
-    return utf8;
-}
 
 std::string RoamingAppDataFolder() {
     return KnownFolder(FOLDERID_RoamingAppData);
@@ -78,17 +57,6 @@ bool FolderWritable(const std::string& folder) {
             return false;
     }
     return false;
-}
-
-void CreateFolders(const std::string& folder) {
-    const std::wstring wide = WideFromUtf8(folder);
-    // Every separator after the first past a drive or share name.
-    for (size_t pos = wide.find_first_of(L"\\/", 1); pos != std::wstring::npos;
-         pos = wide.find_first_of(L"\\/", pos + 1)) {
-        if (pos > 0 && wide[pos - 1] != L':')
-            CreateDirectoryW(wide.substr(0, pos).c_str(), nullptr);
-    }
-    CreateDirectoryW(wide.c_str(), nullptr);
 }
 
 std::string WindowsFolderOf(const std::string& path) {
@@ -139,6 +107,26 @@ std::string CanonicalFolder(const std::string& folder) {
     if (!longForm.starts_with(L'/'))
         longForm.insert(0, 1, L'/');
     return Utf8FromWide(longForm);
+}
+
+IniPlacementFacts GatherPlacementFacts(const std::string& exePath) {
+    IniPlacementFacts facts;
+    facts.exePath = exePath;
+    if (exePath.empty())
+        return facts;
+    // Windows redirects writes under protected folders only for 32-bit
+    // programs without a manifest; this one must choose for itself. Folders
+    // are compared in the spelling the file system gives them.
+    ProgramFolderFacts folderFacts;
+    folderFacts.folder = CanonicalFolder(WindowsFolderOf(exePath));
+    folderFacts.installFolder = CanonicalFolder(WindowsInstallFolder());
+    folderFacts.writable = FolderWritable(WindowsFolderOf(exePath));
+    facts.userStore = UseUserStore(folderFacts);
+    facts.appData = RoamingAppDataFolder();
+    const std::string user = UserIniPath(facts);
+    facts.userFileExists =
+        !user.empty() && GetFileAttributesW(WideFromUtf8(user).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return facts;
 }
 
 #endif
