@@ -63,7 +63,7 @@ run() {
     fi
     # An atomic save never leaves its temporary file behind.
     local stray
-    stray=$(find "$work" -name '.belvano.ini.*' -o -name '.real.ini.*' -o -name '.missing.ini.*')
+    stray=$(find "$work" -name '.belvano-*' -o -name '.belvano.ini.*' -o -name '.real.ini.*' -o -name '.missing.ini.*')
     [ -z "$stray" ] || fail "$name: temporary file left: $stray"
 }
 
