@@ -2,6 +2,7 @@
 
 #include "settings/exepath.h"
 #include "settings/location.h"
+#include "settings/placementfacts.h"
 #include "ui/ErrorBox.h"
 
 #include <QByteArray>
