@@ -57,7 +57,7 @@ emcc -Oz -fexceptions "${core[@]}" "${panel[@]}" "$out/obj/entry.o" -o "$site/be
 emcc -Oz -fexceptions "${core[@]}" "$out/obj/numtext_driver.o" -o "$out/numtext_driver.js" \
     -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 --pre-js "$root/web/node-stdin.js"
 
-cp "$root/web/app.js" "$root/web/style.css" "$site/"
+cp "$root/web/app.js" "$root/web/style.css" "$root/web/manifest.webmanifest" "$root/web/sw.js" "$site/"
 cp "$root/docs/main-window.png" "$site/screenshots/main-window.png"
 cp "$root/ui/icons/belvano.svg" "$root/ui/icons/belvano.png" "$site/icons/"
 
