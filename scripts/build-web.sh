@@ -92,6 +92,12 @@ html_url=${url//&/&amp;}
 html_url=${html_url//\"/&quot;}
 html_url=${html_url//</&lt;}
 html_url=${html_url//>/&gt;}
+# The help pages name the address too.
+for help_page in "$site"/help/*.html; do
+    [ -f "$help_page" ] || continue
+    text=$(<"$help_page")
+    printf '%s\n' "${text//@BELVANO_WEB_URL@/"$html_url"}" >"$help_page"
+done
 page=$(<"$root/web/index.html")
 page=${page//@BELVANO_WEB_URL@/"$html_url"}
 page=${page//@HELP_SECTION@/"$help_section"}

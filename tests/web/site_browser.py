@@ -394,6 +394,7 @@ class EveryPage(unittest.TestCase):
                     "const m = document.querySelector('meta[name=viewport]');"
                     "return m && m.content")
                 self.assertIn("width=device-width", viewport or "")
+                self.assertNotIn("@BELVANO", self.browser.page_source)
                 width, scroll = self.browser.execute_script(
                     "return [innerWidth, document.documentElement.scrollWidth]")
                 self.assertEqual(width, 360)
