@@ -8,7 +8,7 @@ const CACHE = 'belvano-1';
 const CORE = [
     './', 'index.html', 'style.css', 'app.js', 'belvano-core.js', 'belvano-core.wasm',
     'manifest.webmanifest', 'icons/belvano.svg', 'icons/belvano.png',
-    'screenshots/main-window.png', 'help/belvano.css',
+    'screenshots/main-window.png',
 ];
 
 // The help pages are the ones the home page links to, whatever the build put there.
@@ -26,6 +26,8 @@ self.addEventListener('install', (event) => {
     event.waitUntil((async () => {
         const cache = await caches.open(CACHE);
         const pages = await helpPages();
+        if (pages.length)
+            pages.push('help/belvano.css');
         await cache.addAll(CORE);
         // A help page missing from a build is no reason to fail the install.
         await Promise.all(pages.map((page) => cache.add(page).catch(() => undefined)));
