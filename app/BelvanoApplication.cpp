@@ -2,16 +2,18 @@
 
 #include "panel/product.h"
 #include "ui/ErrorBox.h"
+#include "ui/programstyle.h"
 
 #include <QIcon>
 
 BelvanoApplication::BelvanoApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("belvano"));
     setApplicationVersion(QString::fromUtf8(product::kProductVersion));
-    // The 32 × 32 picture only: an SVG would make Qt load every image plugin
-    // at start-up to find a reader for it. Desktops take the scalable icon
-    // from the installed theme instead.
-    setWindowIcon(QIcon(QStringLiteral(":/belvano.png")));
+    // The 32 × 32 picture only, read by the built-in PNG reader: an SVG, or
+    // a file left to Qt's format detection, loads every image plugin.
+    // Desktops take the scalable icon from the installed theme instead.
+    setWindowIcon(QIcon(ProgramIcon()));
+    setStyle(new ProgramStyle);
 }
 
 bool BelvanoApplication::notify(QObject* receiver, QEvent* event) {

@@ -32,8 +32,10 @@ for f in "$root/bin/belvano" "$desktop" "$metainfo" \
 done
 [ "$status" -eq 0 ] || exit 1
 
-# desktop-file-validate prints hints but exits 0 for them; only errors fail it.
-desktop-file-validate "$desktop" || fail "desktop-file-validate"
+# desktop-file-validate exits 0 on hints (one main category too many, say):
+# anything it prints fails here.
+hints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate"
+[ -z "$hints" ] || fail "desktop-file-validate: $hints"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
 # The tree check also resolves the launchable against the installed desktop entry.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"

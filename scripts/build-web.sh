@@ -57,7 +57,7 @@ emcc -Oz -fexceptions "${core[@]}" "${panel[@]}" "$out/obj/entry.o" -o "$site/be
 emcc -Oz -fexceptions "${core[@]}" "$out/obj/numtext_driver.o" -o "$out/numtext_driver.js" \
     -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 --pre-js "$root/web/node-stdin.js"
 
-cp "$root/web/app.js" "$root/web/style.css" "$site/"
+cp "$root/web/app.js" "$root/web/style.css" "$root/web/manifest.webmanifest" "$root/web/sw.js" "$site/"
 cp "$root/docs/main-window.png" "$site/screenshots/main-window.png"
 cp "$root/ui/icons/belvano.svg" "$root/ui/icons/belvano.png" "$site/icons/"
 
@@ -92,6 +92,12 @@ html_url=${url//&/&amp;}
 html_url=${html_url//\"/&quot;}
 html_url=${html_url//</&lt;}
 html_url=${html_url//>/&gt;}
+# The help pages name the address too.
+for help_page in "$site"/help/*.html; do
+    [ -f "$help_page" ] || continue
+    text=$(<"$help_page")
+    printf '%s\n' "${text//@BELVANO_WEB_URL@/"$html_url"}" >"$help_page"
+done
 page=$(<"$root/web/index.html")
 page=${page//@BELVANO_WEB_URL@/"$html_url"}
 page=${page//@HELP_SECTION@/"$help_section"}

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BELVANO_BUILD_DIR:-$root/build-release}
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" package
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBELVANO_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr "$@"
 cmake --build "$build"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program under Xvfb:
-# docs/main-window.png, docs/phone-dialog.png, docs/about-box.png, and the help
+# docs/main-window.png (340 m/s and 0.5 m give 680 Hz), docs/phone-dialog.png, docs/about-box.png, and the help
 # file opened by Help > Content in the desktop's CHM viewer, docs/help-build.png.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -18,6 +18,15 @@ cp "$BELVANO" "$build/belvano.chm" "$work/"
 (cd "$work" && LC_ALL=C.UTF-8 ./belvano) &
 APP_PID=$!
 WIN=$(xs_wait_window "$TITLE" 20) || fail "no main window"
+xs_wait_drawn "$WIN"
+# A computation, as a user makes it: 340 m/s and 0.5 m, then "计算频率f" (680 Hz).
+xdotool windowfocus "$WIN" || true
+xs_wait_focus "$WIN" || true
+xdotool key --delay 80 Tab ctrl+a
+xdotool type --delay 60 340
+xdotool key --delay 80 Tab ctrl+a
+xdotool type --delay 60 0.5
+xdotool key --delay 80 Tab Return
 xs_wait_drawn "$WIN"
 mkdir -p "$root/docs"
 import -window "$WIN" "$root/docs/main-window.png"

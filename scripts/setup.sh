@@ -1,32 +1,80 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Belvano needs on Debian 12.
+# Installs what Belvano needs on Debian 12, by group:
+#   setup.sh run      building the program, its help file, and running both
+#   setup.sh package  run, and building the Debian package (scripts/package.sh)
+#   setup.sh test     all of the above and every tool the tests use (the default)
+#   setup.sh --list GROUP   prints the group's packages, one a line, and installs nothing
 # Only missing packages are installed; root runs apt-get directly, others through sudo.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev
-    fonts-arphic-gbsn00lp
-    # tests: decoder, X server and tools, benchmark, fuzzing
-    libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
-    clang libclang-rt-14-dev util-linux
-    # lint tests
-    clang-tidy clang-format
-    # packaging: dpkg-shlibdeps, desktop entry and AppStream validators
-    dpkg-dev desktop-file-utils appstream
-    # help file: compiler (chmcmd), GBK conversion (iconv), reader for the tests, viewer
-    fp-utils libc-bin libchm-bin xchm
-    # the web site: WebAssembly build, its tests in node and a headless browser
-    emscripten nodejs chromium chromium-driver python3-selenium
-    # Windows: cross compiler, and Wine to run what it builds
-    g++-mingw-w64-x86-64 wine wine64
-    # tools the build and the test scripts call that a minimal Debian lacks:
-    # file (CPack's DEB generator), ps, the vector model and the INI file generator,
-    # useradd, mount
-    file procps python3 passwd mount
-    # the package on a minimal Debian 12 root (gpg lets mmdebstrap write signed-by)
-    mmdebstrap gpg
-)
+# One list: each line is a group and the packages it adds. A group takes the
+# lines of the groups before it (package takes run's, test takes every line).
+package_table() {
+    cat <<'EOF'
+# compiler, build tools, Qt and the QR code library; a font with Chinese glyphs
+run      build-essential cmake ninja-build pkg-config
+run      qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev fonts-arphic-gbsn00lp
+# the help file: compiler (chmcmd) and GBK conversion (iconv); Help > Content
+# and Help > Web open their documents through xdg-open, the help in xchm
+run      fp-utils libc-bin xdg-utils xchm
+# the Debian package: dpkg-shlibdeps, file (CPack's DEB generator), the
+# desktop entry and AppStream validators
+package  dpkg-dev file desktop-file-utils appstream
+# tests: QR decoder, X server and tools, benchmark, sanitizers, help file reader
+test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
+test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev googletest
+# lint tests
+test     clang-tidy clang-format
+# the web site: WebAssembly build, its tests in node and a headless browser
+test     emscripten nodejs chromium chromium-driver python3-selenium
+# Windows: cross compilers, Wine to run what they build, the installer and
+# the icon tools. No wine32: these machines' kernels run no 32-bit program,
+# and with it installed the wine command starts none at all.
+test     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 nsis icoutils
+# other architectures: a cross compiler and user-mode emulation
+test     g++-aarch64-linux-gnu qemu-user
+# tools the test scripts call that a minimal Debian lacks: ps, the vector
+# model and the INI file generator, useradd, mount
+test     procps python3 passwd mount
+# the package on a minimal Debian 12 root (gpg lets mmdebstrap write signed-by)
+test     mmdebstrap gpg
+EOF
+}
+
+groups=(run package test)
+usage() {
+    echo "usage: setup.sh [run|package|test] | setup.sh --list GROUP" >&2
+    exit 2
+}
+
+list=0
+if [ "${1:-}" = --list ]; then
+    list=1
+    shift
+fi
+group=${1:-test}
+[ $# -le 1 ] || usage
+last=-1
+for i in "${!groups[@]}"; do
+    [ "${groups[i]}" = "$group" ] && last=$i
+done
+[ "$last" -ge 0 ] || usage
+
+packages=()
+while read -r line_group names; do
+    case $line_group in '' | '#'*) continue ;; esac
+    for i in $(seq 0 "$last"); do
+        if [ "${groups[i]}" = "$line_group" ]; then
+            read -r -a more <<<"$names"
+            packages+=("${more[@]}")
+        fi
+    done
+done < <(package_table)
+
+if [ "$list" -eq 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,5 +88,15 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (name:arch) need it enabled first.
+for p in "${missing[@]}"; do
+    case $p in
+    *:*)
+        arch=${p##*:}
+        dpkg --print-foreign-architectures | grep -qx "$arch" ||
+            "${sudo[@]}" dpkg --add-architecture "$arch"
+        ;;
+    esac
+done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 start=$SECONDS
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 # Wine names Unix files in the locale's character set: under the C locale a
 # folder with a Chinese name cannot be made. C.UTF-8 is on every Debian.
 export LC_ALL=C.UTF-8

@@ -5,7 +5,7 @@
 # the address and undefined-behaviour sanitizers, then a short fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 # Prefix /usr: the package tests pack this build, and a Debian package installs there.
 cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$root/build"

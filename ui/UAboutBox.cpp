@@ -2,8 +2,7 @@
 #include "ui_TABOUTBOX.h"
 
 #include "panel/product.h"
-
-#include <QPixmap>
+#include "ui/programstyle.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     ui->setupUi(this);
 
     // The icon at its own 32 × 32 in the top-left corner of its slightly larger frame.
-    ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/belvano.png")));
+    ui->ProgramIcon->setPixmap(ProgramIcon());
     ui->ProductName->setText(QString::fromUtf8(product::kName));
     ui->Copyright->setText(QString::fromUtf8(product::kRightsZh));
     ui->Label1->setText(QString::fromUtf8(product::kRightsEn));

@@ -74,6 +74,10 @@
         document.documentElement.dataset.ready = 'true';
     }
 
+    // Offline use: the worker caches the page, the core and the help.
+    if ('serviceWorker' in navigator && window.isSecureContext)
+        navigator.serviceWorker.register('sw.js').catch(() => undefined);
+
     BelvanoCore().then(start, () => {
         showMessage('计算器无法加载。The calculator could not be loaded.');
     });

@@ -188,6 +188,38 @@ private slots:
         }
     }
 
+    // What a reader sees, in a CHM viewer and on a phone: menu names as the
+    // menus show them, no stray space inside a Chinese sentence (a line break
+    // between two Chinese characters renders as one), a width for phones and
+    // the site's content policy in every page.
+    void pagesReadCleanly() {
+        const QRegularExpression mnemonic(QStringLiteral("&amp;[A-Za-z]"));
+        // A Chinese character or full-width punctuation on both sides of a line break.
+        const QRegularExpression brokenSentence(
+            QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]\\s*\\n\\s*"
+                           "[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+        for (const QString& name : pageNames_) {
+            const QString page = pages_.value(name);
+            const auto amp = mnemonic.match(page);
+            QVERIFY2(!amp.hasMatch(), qPrintable(name + QStringLiteral(": ") +
+                                                 page.mid(amp.capturedStart() - 20, 40)));
+            const auto broken = brokenSentence.match(page);
+            QVERIFY2(!broken.hasMatch(),
+                     qPrintable(name + QStringLiteral(": line break in ") + broken.captured()));
+            QVERIFY2(
+                page.contains(QStringLiteral(
+                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">")),
+                qPrintable(name + QStringLiteral(": no viewport")));
+            QVERIFY2(
+                page.contains(QStringLiteral(
+                    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self';")),
+                qPrintable(name + QStringLiteral(": no content policy")));
+        }
+        // The examples' results are bold where the style sheet is not read (CHM viewers).
+        QVERIFY(pages_.value(QStringLiteral("formula.html"))
+                    .contains(QStringLiteral("<td class=\"result\"><b>")));
+    }
+
     // Each message as the program writes it, produced by the program's own code.
     void messages_data() {
         QTest::addColumn<QString>("message");
@@ -227,8 +259,10 @@ private slots:
     void examples() {
         const QString page = pages_.value(QStringLiteral("formula.html"));
         const QRegularExpression row(QStringLiteral(
-            "<tr data-compute=\"(\\w)\">\\s*<td>[^<]*</td>\\s*<td[^>]*>([^<]*)</td>\\s*"
-            "<td[^>]*>([^<]*)</td>\\s*<td[^>]*>([^<]*)</td>"));
+            "<tr "
+            "data-compute=\"(\\w)\">\\s*<td>[^<]*</td>\\s*<td[^>]*>(?:<b>)?([^<]*)(?:</b>)?</"
+            "td>\\s*"
+            "<td[^>]*>(?:<b>)?([^<]*)(?:</b>)?</td>\\s*<td[^>]*>(?:<b>)?([^<]*)(?:</b>)?</td>"));
         int rows = 0;
         for (auto match = row.globalMatch(page); match.hasNext(); ++rows) {
             const auto found = match.next();
@@ -250,8 +284,9 @@ private slots:
         }
         QVERIFY(rows >= 5);
         // The 340 m/s and 0.5 m of the README are among them.
-        QVERIFY(page.contains(QStringLiteral("<tr data-compute=\"f\"><td>计算频率f</td><td "
-                                             "class=\"result\">680</td><td>340</td><td>0.5</td>")));
+        QVERIFY(page.contains(
+            QStringLiteral("<tr data-compute=\"f\"><td>计算频率f</td><td "
+                           "class=\"result\"><b>680</b></td><td>340</td><td>0.5</td>")));
     }
 
     // The table of result formats shows what FormatNumber writes.

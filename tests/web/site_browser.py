@@ -3,7 +3,9 @@
 a loopback server: the calculator computes what the desktop program computes
 (checked against the native numtext_driver), reports errors as it does, works
 from the keyboard, follows the browser language's decimal separator, and
-fetches nothing from any other host.
+fetches nothing from any other host. Every page, the help pages included,
+fits a 360-pixel phone and enforces its content policy; the page can be
+installed (manifest) and, once loaded, computes offline.
 
 Usage: site_browser.py --site DIR --url ADDRESS --native-driver PATH
                        [--metainfo FILE] [--screenshots DIR]
@@ -12,6 +14,7 @@ Usage: site_browser.py --site DIR --url ADDRESS --native-driver PATH
 import argparse
 import functools
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -34,6 +37,7 @@ ARGS = None
 FIELDS = ("EditHz", "EditV", "EditBochang")
 BUTTONS = {"F": "BtnCalcF", "V": "BtnCalcV", "Wave": "BtnCalceWave"}
 PHONE = {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0}}
+NARROW_PHONE = {"deviceMetrics": {"width": 360, "height": 740, "pixelRatio": 3.0}}
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -48,7 +52,7 @@ def start_server(site):
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 
 
-def start_browser(profile, phone=True, language=None):
+def start_browser(profile, phone=True, language=None, metrics=PHONE):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
@@ -59,11 +63,13 @@ def start_browser(profile, phone=True, language=None):
                  "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"):
         options.add_argument(flag)
     if phone:
-        options.add_experimental_option("mobileEmulation", PHONE)
+        options.add_experimental_option("mobileEmulation", metrics)
     else:
         options.add_argument("--window-size=1280,900")
     if language:
         options.add_experimental_option("prefs", {"intl.accept_languages": language})
+    # The console, where content policy violations are reported.
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
     return webdriver.Chrome(service=service, options=options)
 
@@ -297,7 +303,12 @@ class PhonePage(unittest.TestCase):
         # The same path on the local copy of the site.
         with urlopen(SERVER_ADDRESS + shot[len(base):]) as reply:
             self.assertEqual(reply.status, 200)
-            self.assertEqual(reply.read(8), b"\x89PNG\r\n\x1a\n")
+            header = reply.read(24)
+        self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+        # The size the metadata states is the picture's own.
+        image = tree.find("screenshots/screenshot/image")
+        self.assertEqual((int(image.get("width")), int(image.get("height"))),
+                         (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")))
 
     def test_click_time(self):
         # A click's whole work (fields in, core, fields out) beside plain
@@ -337,6 +348,170 @@ class PhonePage(unittest.TestCase):
         os.makedirs(ARGS.screenshots, exist_ok=True)
         self.assertTrue(self.browser.save_screenshot(os.path.join(ARGS.screenshots,
                                                                   "web-phone.png")))
+
+
+def site_pages():
+    """The home page and the help pages, as the site serves them."""
+    pages = [""]
+    help_pages = os.path.join(ARGS.site, "help")
+    if os.path.isdir(help_pages):
+        pages += ["help/" + name for name in sorted(os.listdir(help_pages))
+                  if name.endswith(".html")]
+    return pages
+
+
+def load(browser, address):
+    browser.get(address)
+    WebDriverWait(browser, 30).until(
+        lambda b: b.execute_script("return document.readyState") == "complete")
+
+
+def policy_messages(browser):
+    return [entry["message"] for entry in browser.get_log("browser")
+            if "Content Security Policy" in entry["message"]]
+
+
+class EveryPage(unittest.TestCase):
+    """Each page at 360 pixels, the narrowest common phone."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        cls.browser = start_browser(cls.profile, metrics=NARROW_PHONE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def test_fits_phone_width(self):
+        pages = site_pages()
+        self.assertGreater(len(pages), 1, "no help pages on the site")
+        for page in pages:
+            with self.subTest(page=page):
+                load(self.browser, SERVER_ADDRESS + page)
+                viewport = self.browser.execute_script(
+                    "const m = document.querySelector('meta[name=viewport]');"
+                    "return m && m.content")
+                self.assertIn("width=device-width", viewport or "")
+                self.assertNotIn("@BELVANO", self.browser.page_source)
+                width, scroll = self.browser.execute_script(
+                    "return [innerWidth, document.documentElement.scrollWidth]")
+                self.assertEqual(width, 360)
+                # Whatever sticks out names itself.
+                wide = self.browser.execute_script("""
+                    return [...document.body.querySelectorAll('*')]
+                        .filter(e => e.getBoundingClientRect().right > innerWidth + 0.5
+                                     && !e.closest('.wide, pre'))
+                        .map(e => e.tagName + ' ' + e.textContent.slice(0, 40));""")
+                self.assertEqual(wide, [])
+                self.assertLessEqual(scroll, width)
+        if ARGS.screenshots:
+            # The worked examples, whose table scrolls inside itself.
+            load(self.browser, SERVER_ADDRESS + "help/formula.html")
+            self.browser.execute_script(
+                "document.querySelector('h2 + p + p + .wide').previousElementSibling"
+                ".previousElementSibling.previousElementSibling.scrollIntoView()")
+            os.makedirs(ARGS.screenshots, exist_ok=True)
+            self.assertTrue(self.browser.save_screenshot(
+                os.path.join(ARGS.screenshots, "help-phone.png")))
+
+    def test_same_text_size_in_both_languages(self):
+        load(self.browser, SERVER_ADDRESS + "help/index.html")
+        sizes = self.browser.execute_script("""
+            return ['zh-CN', 'en'].map(l => getComputedStyle(
+                document.querySelector('p[lang="' + l + '"]')).fontSize);""")
+        self.assertEqual(sizes[0], sizes[1])
+        # The examples' results are bold, and the tables have borders.
+        load(self.browser, SERVER_ADDRESS + "help/formula.html")
+        weight, border = self.browser.execute_script("""
+            const cell = document.querySelector('td.result');
+            return [getComputedStyle(cell.querySelector('b') || cell).fontWeight,
+                    getComputedStyle(cell).borderTopStyle];""")
+        self.assertGreaterEqual(int(weight), 700)
+        self.assertEqual(border, "solid")
+
+    def test_content_policy_in_force(self):
+        for page in site_pages():
+            with self.subTest(page=page):
+                self.browser.get_log("browser")
+                load(self.browser, SERVER_ADDRESS + page)
+                policy = self.browser.execute_script("""
+                    const m = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+                    return m && m.content;""") or ""
+                self.assertIn("default-src 'self'", policy)
+                self.assertNotIn("unsafe-inline", policy)
+                self.assertNotIn("'unsafe-eval'", policy)
+                # The page's own work breaks no rule of it.
+                self.assertEqual(policy_messages(self.browser), [])
+                # An injected inline script and an inline style are refused, and reported.
+                ran, styled, reported = self.browser.execute_async_script("""
+                    const done = arguments[arguments.length - 1];
+                    let reported = 0;
+                    document.addEventListener('securitypolicyviolation', () => { ++reported; });
+                    const script = document.createElement('script');
+                    script.textContent = 'window.inlineRan = true;';
+                    document.body.appendChild(script);
+                    const box = document.createElement('div');
+                    box.setAttribute('style', 'width: 1234px');
+                    document.body.appendChild(box);
+                    setTimeout(() => done([window.inlineRan === true,
+                                           box.getBoundingClientRect().width === 1234,
+                                           reported]), 300);""")
+                self.assertFalse(ran)
+                self.assertFalse(styled)
+                self.assertGreaterEqual(reported, 2)
+                self.assertTrue(policy_messages(self.browser))
+
+
+class Installable(unittest.TestCase):
+    def test_manifest(self):
+        with urlopen(SERVER_ADDRESS) as reply:
+            home = reply.read().decode("utf-8")
+        self.assertIn('<link rel="manifest" href="manifest.webmanifest">', home)
+        with urlopen(SERVER_ADDRESS + "manifest.webmanifest") as reply:
+            manifest = json.load(reply)
+        self.assertIn("Belvano", manifest["name"])
+        self.assertEqual(manifest["display"], "standalone")
+        self.assertEqual(manifest["start_url"], "./")
+        icons = [icon["src"] for icon in manifest["icons"]]
+        self.assertIn("icons/belvano.svg", icons)
+        for icon in icons:
+            with self.subTest(icon=icon), urlopen(SERVER_ADDRESS + icon) as reply:
+                self.assertEqual(reply.status, 200)
+
+    def test_offline_reload(self):
+        # A server of its own, stopped half-way, and the browser told it is offline.
+        server, address = start_server(ARGS.site)
+        profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        browser = start_browser(profile)
+        try:
+            Page(browser, address)
+            WebDriverWait(browser, 60).until(
+                lambda b: b.execute_script("return !!navigator.serviceWorker.controller"))
+            help_pages = [p for p in site_pages() if p]
+            cached = browser.execute_async_script("""
+                const [pages, done] = [arguments[0], arguments[arguments.length - 1]];
+                Promise.all(pages.map(p => caches.match(p).then(r => !!r))).then(done);""",
+                ["belvano-core.wasm", "belvano-core.js", "app.js", "style.css"] + help_pages)
+            self.assertTrue(all(cached), cached)
+            browser.set_network_conditions(offline=True, latency=0, download_throughput=0,
+                                           upload_throughput=0)
+            server.shutdown()
+            server.server_close()
+            page = Page(browser, address)
+            page.set_fields("1", "340", "0.5")
+            page.click("F")
+            self.assertEqual(page.fields(), ("680", "340", "0.5"))
+            self.assertEqual(page.message(), "")
+            for help_page in help_pages:
+                with self.subTest(page=help_page):
+                    load(browser, address + help_page)
+                    self.assertTrue(browser.find_element(By.TAG_NAME, "h1").text)
+        finally:
+            browser.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+            server.server_close()
 
 
 class GermanPage(unittest.TestCase):

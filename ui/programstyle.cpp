@@ -1,0 +1,100 @@
+#include "ui/programstyle.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRect>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+namespace {
+
+// Below the raster engine's threshold for a threaded fill.
+constexpr int kBandRows = 64;
+
+// Qt's own pictures, by the names its styles use.
+const char* const kExtensionPictures = ":/qt-project.org/styles/commonstyle/images/toolbar-ext-";
+const char* const kFusionGroupBox =
+    ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png";
+// Fusion's frame: the width of its corners and edges, and the space it leaves above itself.
+constexpr int kFusionFrameMargin = 6;
+constexpr int kFusionGroupBoxTopMargin = 3;
+
+} // namespace
+
+QPixmap ReadPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QPixmap ProgramIcon() {
+    return ReadPng(QStringLiteral(":/belvano.png"));
+}
+
+ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+        groupBoxFrame_ = ReadPng(QLatin1String(kFusionGroupBox));
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
+    if (element != PE_FrameGroupBox || option == nullptr || painter == nullptr) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Fusion's frame as Fusion places it: below the title, if there is one.
+    QRect frame = option->rect;
+    if (!groupBoxFrame_.isNull()) {
+        int topMargin = kFusionGroupBoxTopMargin;
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        if (box == nullptr || box->isCheckable() || !box->title().isEmpty())
+            topMargin += std::max(baseStyle()->pixelMetric(PM_ExclusiveIndicatorHeight),
+                                  option->fontMetrics.height());
+        frame.adjust(0, topMargin, 0, 0);
+    }
+    const QMargins margins(kFusionFrameMargin, kFusionFrameMargin, kFusionFrameMargin,
+                           kFusionFrameMargin);
+    for (int top = frame.top(); top <= frame.bottom(); top += kBandRows) {
+        painter->save();
+        painter->setClipRect(QRect(frame.left(), top, frame.width(), kBandRows), Qt::IntersectClip);
+        if (groupBoxFrame_.isNull())
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        else
+            qDrawBorderPixmap(painter, frame, margins, groupBoxFrame_);
+        painter->restore();
+    }
+}
+
+QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
+                                 const QWidget* widget) const {
+    if (which == SP_ToolBarHorizontalExtensionButton ||
+        which == SP_ToolBarVerticalExtensionButton) {
+        const Qt::LayoutDirection direction =
+            option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+        QStringList names;
+        if (which == SP_ToolBarVerticalExtensionButton)
+            names = {QStringLiteral("v-10"), QStringLiteral("v-20")};
+        else if (direction == Qt::RightToLeft)
+            names = {QStringLiteral("h-rtl-8"), QStringLiteral("h-rtl-16"),
+                     QStringLiteral("h-rtl-32")};
+        else
+            names = {QStringLiteral("h-8"), QStringLiteral("h-16"), QStringLiteral("h-32")};
+        QIcon icon;
+        for (const QString& name : names) {
+            const QPixmap picture =
+                ReadPng(QLatin1String(kExtensionPictures) + name + QStringLiteral(".png"));
+            if (!picture.isNull())
+                icon.addPixmap(picture);
+        }
+        if (!icon.isNull())
+            return icon;
+    }
+    return QProxyStyle::standardIcon(which, option, widget);
+}
