@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Runs the Windows program under Wine in a private X server and drives it with
+# the Windows console driver: in the build folder, under a German locale, and,
+# given an installer, once more as installed (settings then in %APPDATA%),
+# followed by a silent uninstall that must leave the settings.
+# usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
+set -euo pipefail
+program=$1 driver=$2 work=$3 prefix=$4 url=$5 installer=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+start=$SECONDS
+rm -rf "$work"
+mkdir -p "$work/bin" "$work/locale"
+# Wine names Unix files in the locale's character set.
+export LC_ALL=C.UTF-8
+export WINEDEBUG=-all
+export WINEPREFIX="$prefix"
+# Debian's wine starts the 32-bit loader when wine32 is installed; a kernel
+# without 32-bit support refuses it, and only the 64-bit one can run.
+if /usr/lib/wine/wine --version >/dev/null 2>&1 || ! command -v wine64 >/dev/null; then
+    wine() { command wine "$@"; }
+else
+    wine() { command wine64 "$@"; }
+fi
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+xvfb=
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Wine hands documents and addresses to xdg-open: this one records them.
+cat >"$work/bin/xdg-open" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$*" >>"$work/opened.txt"
+SCRIPT
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+# Chinese needs the prefix to link Windows' font names to an installed CJK
+# font; without a window manager every close waits for one unless Wine
+# manages no window.
+font=$(fc-list :lang=zh file | head -n1 | sed 's/: *$//')
+[ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
+face=$(fc-query -f '%{family[0]}' "$font")
+python3 - "$work/setup.reg" "$(basename "$font")" "$face" <<'PY'
+import sys
+out, file, face = sys.argv[1:]
+link = (f"{file},{face}").encode("utf-16-le") + b"\0\0" + b"\0\0"
+hexed = ",".join(f"{b:02x}" for b in link)
+lines = ["Windows Registry Editor Version 5.00", "",
+         r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
+lines += [f'"{name}"=hex(7):{hexed}' for name in ("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2",
+                                                   "Microsoft Sans Serif", "Segoe UI", "SimSun")]
+lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+lines += [f'"{name}"="{face}"' for name in ("SimSun", "宋体", "NSimSun", "新宋体")]
+lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', ""]
+open(out, "wb").write("\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le"))
+PY
+wine regedit /S "$(winepath -w "$work/setup.reg")"
+wineserver -w
+
+# The host's QR reader for the picture the driver saved.
+c++ -std=c++20 -O1 -o "$work/qrdecode" "$here/qrdecode.cpp" -lZXing
+
+# One run of the driver's suite; $1 names it, $2 is the program, $3 its settings file.
+suite() {
+    local name=$1 exe=$2 ini=$3 out="$work/$1"
+    mkdir -p "$out"
+    : >"$work/opened.txt"
+    echo "== $name: $exe"
+    local t=$SECONDS
+    if ! wine "$driver" suite "$(winepath -w "$exe")" "$ini" "$(winepath -w "$out")" \
+        | tr -d '\r' | tee "$out/driver.log"; then
+        fail "$name: the driver's checks"
+    fi
+    wineserver -w
+    local decoded
+    if decoded=$("$work/qrdecode" "$out/qr.bmp"); then
+        [ "$decoded" = "$url" ] || fail "$name: QR picture reads '$decoded', not '$url'"
+    else
+        fail "$name: no black-and-white QR code in the phone dialog's picture"
+    fi
+    # The address reached the desktop (the help file went to Wine's own
+    # viewer, checked by the driver).
+    grep -qxF "$url" "$work/opened.txt" || fail "$name: the shell did not get $url"
+    echo "-- shell got: $(tr '\n' ' ' <"$work/opened.txt")"
+    echo "== $name: $((SECONDS - t)) s"
+}
+
+suite build "$program" "$(winepath -w "${program%.exe}.ini")"
+
+echo "== a copy without a help file"
+copy="$work/副本 copy"
+mkdir -p "$copy"
+cp "$program" "$copy/计算 calc.exe"
+wine "$driver" nohelp "$(winepath -w "$copy/计算 calc.exe")" | tr -d '\r' || fail "no help file"
+wineserver -w
+
+echo "== German locale's decimal comma"
+localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null || true
+if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
+    wine "$driver" comma "$(winepath -w "$program")" | tr -d '\r'; then
+    fail "decimal comma"
+fi
+wineserver -w
+
+if [ -n "$installer" ]; then
+    echo "== installer $(basename "$installer")"
+    wine "$installer" /S
+    wineserver -w
+    programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
+    case $installer in *x86*) programfiles=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;; esac
+    [ "$programfiles" = "%ProgramFiles(x86)%" ] && programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
+    installed=$(winepath -u "$programfiles\\Belvano")
+    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+    for f in belvano.exe belvano.chm uninstall.exe; do
+        [ -f "$installed/$f" ] || fail "installer: $installed/$f missing"
+    done
+    startmenu=$(winepath -u "$(wine cmd /c echo %ProgramData% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+    [ -f "$startmenu/波动计算器Belvano.lnk" ] || fail "installer: no Start-menu shortcut in $startmenu"
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano' /v UninstallString \
+        >/dev/null 2>&1 || wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano' /reg:64 \
+        >/dev/null 2>&1 || fail "installer: no uninstall entry"
+    if [ -f "$installed/belvano.exe" ]; then
+        suite installed "$installed/belvano.exe" "$(winepath -w "$appdata/belvano/belvano.ini")"
+        [ ! -e "$installed/belvano.ini" ] || fail "installed: settings written to Program Files"
+        wine "$installed/uninstall.exe" /S
+        wineserver -w
+        [ ! -e "$installed/belvano.exe" ] || fail "uninstall: the program is still there"
+        [ ! -e "$startmenu/波动计算器Belvano.lnk" ] || fail "uninstall: the shortcut is still there"
+        [ -f "$appdata/belvano/belvano.ini" ] || fail "uninstall: the user's settings are gone"
+    fi
+fi
+echo "Windows program suite: $((SECONDS - start)) s"
+exit $status
