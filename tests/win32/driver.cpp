@@ -85,23 +85,23 @@ struct Found {
     HWND window = nullptr;
 };
 
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<Found*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (GetWindow(window, GW_OWNER) == found->owner && lstrcmpW(name, L"#32770") == 0 &&
+        IsWindowVisible(window)) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A dialog or message box (class #32770) owned by owner.
 HWND FindOwnedDialog(HWND owner, DWORD waitMs = 5000) {
     for (DWORD waited = 0; waited <= waitMs; waited += 20) {
         Found found{owner};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* f = reinterpret_cast<Found*>(data);
-                wchar_t name[64] = {};
-                GetClassNameW(window, name, 64);
-                if (GetWindow(window, GW_OWNER) == f->owner && lstrcmpW(name, L"#32770") == 0 &&
-                    IsWindowVisible(window)) {
-                    f->window = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&found));
         if (found.window)
             return found.window;
         Sleep(20);

@@ -21,6 +21,11 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1 || ! command -v wine64 >/dev/nul
 else
     wine() { command wine64 "$@"; }
 fi
+# A 32-bit program needs the 32-bit loader: skipped (77) where it cannot run.
+if file "$program" | grep -q "PE32 executable" && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "SKIP: this system cannot run Wine's 32-bit loader (no wine32, or a kernel without 32-bit programs)"
+    exit 77
+fi
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
