@@ -9,6 +9,9 @@
 //                                                  OUTDIR\qr.bmp
 //   driver nohelp PROGRAM.exe                      Help > Content without a help
 //                                                  file: the warning
+//   driver screenshots PROGRAM.exe DIR             holds the main window, the
+//                                                  error box and the dialogs
+//                                                  for pictures (DIR\NAME.ready)
 //   driver comma PROGRAM.exe                       the fields under a locale
 //                                                  whose decimal symbol is ","
 
@@ -454,6 +457,47 @@ int NoHelp(const std::wstring& exe) {
     return 0;
 }
 
+// Holds each look of the program until the caller has taken its picture: it
+// writes DIR\NAME.ready and waits until the file is gone.
+void Pose(const std::wstring& dir, const wchar_t* name) {
+    const std::wstring ready = dir + L"\\" + name + L".ready";
+    std::ofstream(ready.c_str()).put('\n');
+    for (int i = 0; i < 1500 && GetFileAttributesW(ready.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(20);
+    Check(GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES, "picture taken");
+}
+
+int Screenshots(const std::wstring& exe, const std::wstring& dir) {
+    Program program;
+    g_case = "screenshots";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    HWND main = program.main;
+    Type(main, {"1", "340", "0.5"});
+    Click(main, GetDlgItem(main, IDC_BTNCALCF));
+    Pose(dir, L"main");
+    Type(main, {"1", "1", "0"});
+    Click(main, GetDlgItem(main, IDC_BTNCALCF));
+    if (HWND box = FindOwnedDialog(main)) {
+        Pose(dir, L"error");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        WaitGone(box);
+    }
+    for (const auto& [command, name] :
+         {std::pair{IDM_MNUPHONE, L"phone"}, {IDM_MNUABOUT, L"about"}}) {
+        Command(main, command);
+        if (HWND dialog = FindOwnedDialog(main)) {
+            Pose(dir, name);
+            SendNotifyMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            WaitGone(dialog);
+        }
+    }
+    Command(main, IDM_MNUEXIT);
+    WaitExit(program);
+    Stop(program);
+    return 0;
+}
+
 int Comma(const std::wstring& exe) {
     Program program;
     g_case = "decimal comma";
@@ -478,6 +522,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"suite" && argc == 5)
         Suite(argv[2], argv[3], argv[4]);
+    else if (mode == L"screenshots" && argc == 4)
+        Screenshots(argv[2], argv[3]);
     else if (mode == L"nohelp" && argc == 3)
         NoHelp(argv[2]);
     else if (mode == L"comma" && argc == 3)
