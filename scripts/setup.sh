@@ -18,8 +18,11 @@ packages=(
     fp-utils libc-bin libchm-bin xchm
     # the web site: WebAssembly build, its tests in node and a headless browser
     emscripten nodejs chromium chromium-driver python3-selenium
-    # Windows: cross compiler, and Wine to run what it builds
-    g++-mingw-w64-x86-64 wine wine64
+    # Windows: cross compilers (64- and 32-bit), Wine to run what they build,
+    # the installer compiler, icon and QR picture tools for the resources.
+    # (No wine32: it needs a kernel that runs 32-bit programs, and once
+    # installed Debian's wine prefers its loader even for 64-bit programs.)
+    g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 nsis icoutils qrencode
     # tools the build and the test scripts call that a minimal Debian lacks:
     # file (CPack's DEB generator), ps, the vector model and the INI file generator,
     # useradd, mount
