@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-arphic-gbsn00lp
     # tests: decoder, X server and tools, benchmark, fuzzing
     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
@@ -19,7 +19,8 @@ packages=(
     # the web site: WebAssembly build, its tests in node and a headless browser
     emscripten nodejs chromium chromium-driver python3-selenium
     # Windows: cross compilers (64- and 32-bit), Wine to run what they build,
-    # the installer compiler, icon and QR picture tools for the resources.
+    # the installer compiler and the icon tool; qrencode draws both programs'
+    # QR picture at build time.
     # (No wine32: it needs a kernel that runs 32-bit programs, and once
     # installed Debian's wine prefers its loader even for 64-bit programs.)
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 nsis icoutils qrencode
