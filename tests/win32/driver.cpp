@@ -396,6 +396,15 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     CheckGeometry(main, layout::kMainWidth, layout::kMainHeight, layout::kMain);
     CheckEqual(Text(GetDlgItem(main, IDC_GROUPBOX1)), "直线波速与频率计算", "group box");
     CheckEqual(Text(GetDlgItem(main, IDC_BTNCALCEWAVE)), "计算波长Wave", "button");
+    // Tab goes through the fields, then the buttons, and round again.
+    g_case = "tab order";
+    const int order[] = {IDC_EDITHZ,   IDC_EDITV,        IDC_EDITBOCHANG, IDC_BTNCALCF,
+                         IDC_BTNCALCV, IDC_BTNCALCEWAVE, IDC_EDITHZ};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        HWND next = GetNextDlgTabItem(main, GetDlgItem(main, order[i]), FALSE);
+        Check(next == GetDlgItem(main, order[i + 1]),
+              "after " + std::to_string(order[i]) + " comes " + std::to_string(GetDlgCtrlID(next)));
+    }
 
     ClickTable(main);
     ErrorTable(main);
