@@ -68,13 +68,14 @@ wineserver -w
 
 if [ -n "$installer" ]; then
     echo "== installer $(basename "$installer")"
+    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+    rm -rf "$appdata/belvano" # left by an interrupted run
     wine "$installer" /S
     wineserver -w
     programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
     case $installer in *x86*) programfiles=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;; esac
     [ "$programfiles" = "%ProgramFiles(x86)%" ] && programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
     installed=$(winepath -u "$programfiles\\Belvano")
-    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
     for f in belvano.exe belvano.chm uninstall.exe; do
         [ -f "$installed/$f" ] || fail "installer: $installed/$f missing"
     done
@@ -92,6 +93,9 @@ if [ -n "$installer" ]; then
         [ ! -e "$startmenu/波动计算器Belvano.lnk" ] || fail "uninstall: the shortcut is still there"
         [ -f "$appdata/belvano/belvano.ini" ] || fail "uninstall: the user's settings are gone"
     fi
+    # The prefix is shared with the build's other Windows tests, which expect
+    # no installed program's settings.
+    rm -rf "$appdata/belvano"
 fi
 echo "Windows program suite: $((SECONDS - start)) s"
 exit $status
