@@ -11,9 +11,11 @@ set -euo pipefail
 # lines of the groups before it (package takes run's, test takes every line).
 package_table() {
     cat <<'EOF'
-# compiler, build tools, Qt and the QR code library; a font with Chinese glyphs
-run      build-essential cmake ninja-build pkg-config
-run      qt6-base-dev qt6-base-dev-tools libqrencode-dev libgl-dev fonts-arphic-gbsn00lp
+# compiler, build tools, Qt; a font with Chinese glyphs; the QR picture and
+# the icons are drawn at build time (qrencode, ImageMagick, python3)
+run      build-essential cmake ninja-build pkg-config python3
+run      qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-gbsn00lp
+run      qrencode imagemagick
 # the help file: compiler (chmcmd) and GBK conversion (iconv); Help > Content
 # and Help > Web open their documents through xdg-open, the help in xchm
 run      fp-utils libc-bin xdg-utils xchm
@@ -21,7 +23,7 @@ run      fp-utils libc-bin xdg-utils xchm
 # desktop entry and AppStream validators
 package  dpkg-dev file desktop-file-utils appstream
 # tests: QR decoder, X server and tools, benchmark, sanitizers, help file reader
-test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev imagemagick
+test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
 test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev googletest
 # lint tests
 test     clang-tidy clang-format

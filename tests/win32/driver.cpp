@@ -1,0 +1,547 @@
+// Drives the real Windows program from outside, by window messages only, as
+// a user would through its windows: fields, buttons, menu commands, the error
+// box and the two dialogs, then File > Exit and a log-off. Run in the same
+// Wine prefix as the program; each check that fails is printed, and the exit
+// status is the number of failures.
+//
+//   driver suite PROGRAM.exe SETTINGS.ini OUTDIR   the whole suite; the phone
+//                                                  dialog's picture goes to
+//                                                  OUTDIR\qr.bmp
+//   driver nohelp PROGRAM.exe                      Help > Content without a help
+//                                                  file: the warning
+//   driver screenshots PROGRAM.exe DIR             holds the main window, the
+//                                                  error box and the dialogs
+//                                                  for pictures (DIR\NAME.ready)
+//   driver comma PROGRAM.exe                       the fields under a locale
+//                                                  whose decimal symbol is ","
+
+#include "layout.h"
+#include "panel/helpmenu.h"
+#include "panel/product.h"
+#include "win32/text.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_checks = 0;
+int g_failures = 0;
+std::string g_case;
+
+bool Check(bool ok, const std::string& what) {
+    ++g_checks;
+    if (!ok) {
+        ++g_failures;
+        std::printf("FAIL [%s] %s\n", g_case.c_str(), what.c_str());
+    }
+    return ok;
+}
+
+bool CheckEqual(const std::string& actual, const std::string& expected, const std::string& what) {
+    return Check(actual == expected, what + ": \"" + actual + "\", expected \"" + expected + "\"");
+}
+
+constexpr UINT kTimeoutMs = 10000;
+
+// Waits until the window's thread has handled everything sent before.
+void Barrier(HWND window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &ignored);
+}
+
+std::string Text(HWND window) {
+    wchar_t buffer[4096] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+                        SMTO_NORMAL, kTimeoutMs, &length);
+    return Utf8(std::wstring_view(buffer, length));
+}
+
+void SetText(HWND window, const std::string& text) {
+    const std::wstring wide = Wide(text);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL,
+                        kTimeoutMs, &ignored);
+}
+
+// A click that does not wait for a modal box it may open.
+void Click(HWND owner, HWND button) {
+    SendNotifyMessageW(button, BM_CLICK, 0, 0);
+    Barrier(owner);
+}
+
+void Command(HWND window, int id) {
+    SendNotifyMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Barrier(window);
+}
+
+struct Found {
+    HWND owner;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK MatchOwnedDialog(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<Found*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (GetWindow(window, GW_OWNER) == found->owner && lstrcmpW(name, L"#32770") == 0 &&
+        IsWindowVisible(window)) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A dialog or message box (class #32770) owned by owner.
+HWND FindOwnedDialog(HWND owner, DWORD waitMs = 5000) {
+    for (DWORD waited = 0; waited <= waitMs; waited += 20) {
+        Found found{owner};
+        EnumWindows(MatchOwnedDialog, reinterpret_cast<LPARAM>(&found));
+        if (found.window)
+            return found.window;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+bool WaitGone(HWND window) {
+    for (int i = 0; i < 250 && IsWindow(window) && IsWindowVisible(window); ++i)
+        Sleep(20);
+    return !IsWindow(window) || !IsWindowVisible(window);
+}
+
+struct Program {
+    PROCESS_INFORMATION process{};
+    HWND main = nullptr;
+};
+
+HWND FindMain(DWORD processId) {
+    for (int i = 0; i < 1000; ++i) {
+        HWND window = nullptr;
+        while ((window = FindWindowExW(nullptr, window, L"TFrmMain", nullptr))) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == processId && IsWindowVisible(window))
+                return window;
+        }
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+bool Start(const std::wstring& exe, Program& program) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &program.process))
+        return false;
+    WaitForInputIdle(program.process.hProcess, kTimeoutMs);
+    program.main = FindMain(program.process.dwProcessId);
+    return program.main != nullptr;
+}
+
+DWORD WaitExit(Program& program) {
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(program.process.hProcess, 20000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(program.process.hProcess, &code);
+    return code;
+}
+
+void Stop(Program& program) {
+    if (WaitForSingleObject(program.process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(program.process.hProcess, 99);
+        WaitForSingleObject(program.process.hProcess, 5000);
+    }
+    CloseHandle(program.process.hThread);
+    CloseHandle(program.process.hProcess);
+}
+
+// Every control where the Qt layout puts it, in client pixels.
+void CheckGeometry(HWND window, int width, int height, std::span<const layout::Box> boxes) {
+    RECT client{};
+    GetClientRect(window, &client);
+    Check(client.right == width && client.bottom == height,
+          "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    for (const layout::Box& box : boxes) {
+        HWND control = GetDlgItem(window, box.id);
+        if (!Check(control != nullptr, std::string("control ") + box.name))
+            continue;
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        Check(r.left == box.x && r.top == box.y && r.right - r.left == box.width &&
+                  r.bottom - r.top == box.height,
+              std::string(box.name) + " at " + std::to_string(r.left) + "," +
+                  std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+                  std::to_string(r.bottom - r.top));
+    }
+}
+
+struct Fields {
+    const char* hz;
+    const char* v;
+    const char* bochang;
+};
+
+void Type(HWND main, const Fields& f) {
+    SetText(GetDlgItem(main, IDC_EDITHZ), f.hz);
+    SetText(GetDlgItem(main, IDC_EDITV), f.v);
+    SetText(GetDlgItem(main, IDC_EDITBOCHANG), f.bochang);
+}
+
+void CheckFields(HWND main, const Fields& f) {
+    CheckEqual(Text(GetDlgItem(main, IDC_EDITHZ)), f.hz, "frequency");
+    CheckEqual(Text(GetDlgItem(main, IDC_EDITV)), f.v, "speed");
+    CheckEqual(Text(GetDlgItem(main, IDC_EDITBOCHANG)), f.bochang, "wavelength");
+}
+
+// clang-format off
+struct ClickCase { const char* name; Fields typed; int button; Fields shown; };
+const ClickCase kClicks[] = {
+    {"start: all ones", {"1", "1", "1"}, IDC_BTNCALCF, {"1", "1", "1"}},
+    {"340 and 0.5 give 680", {"7", "340", "0.5"}, IDC_BTNCALCF, {"680", "340", "0.5"}},
+    {"speed", {"2", "9", "0.25"}, IDC_BTNCALCV, {"2", "0.5", "0.25"}},
+    {"one third", {"3", "1", "8"}, IDC_BTNCALCEWAVE, {"3", "1", "0.333333333333333"}},
+    {"normalised", {" 2.50 ", "1e3", "-0"}, IDC_BTNCALCV, {"2.5", "0", "0"}},
+};
+
+struct ErrorCase { const char* name; Fields typed; int button; const char* text; };
+const ErrorCase kErrors[] = {
+    {"empty field", {"", "1", "1"}, IDC_BTNCALCF, "'' is not a valid floating point value."},
+    {"wavelength reported first", {"1", "x", "y"}, IDC_BTNCALCV, "'y' is not a valid floating point value."},
+    {"division by zero", {"1", "1", "0"}, IDC_BTNCALCF, "Floating point division by zero."},
+    {"invalid operation", {"0", "0", "1"}, IDC_BTNCALCEWAVE, "Invalid floating point operation."},
+    {"overflow", {"1e200", "1", "1e200"}, IDC_BTNCALCV, "Floating point overflow."},
+};
+// clang-format on
+
+void ClickTable(HWND main) {
+    for (const ClickCase& c : kClicks) {
+        g_case = c.name;
+        if (c.typed.hz != std::string("1") || c.typed.v != std::string("1"))
+            Type(main, c.typed);
+        Click(main, GetDlgItem(main, c.button));
+        CheckFields(main, c.shown);
+        Check(FindOwnedDialog(main, 0) == nullptr, "no box after a good click");
+    }
+}
+
+void ErrorTable(HWND main) {
+    for (const ErrorCase& c : kErrors) {
+        g_case = c.name;
+        Type(main, c.typed);
+        Click(main, GetDlgItem(main, c.button));
+        HWND box = FindOwnedDialog(main);
+        if (!Check(box != nullptr, "an error box owned by the main window"))
+            continue;
+        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), c.text, "error text");
+        CheckEqual(Text(box), product::kTitle, "caption");
+        Check(!IsWindowEnabled(main), "main window disabled while the box is up");
+        CheckFields(main, c.typed);
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        Check(WaitGone(box), "box closed by OK");
+        Barrier(main);
+        Check(IsWindowEnabled(main), "main window enabled again");
+        CheckFields(main, c.typed);
+    }
+}
+
+// The picture as the screen shows it, saved as a 24-bit bitmap file.
+bool SaveControlPicture(HWND control, const std::wstring& path) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
+    const DWORD size = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + size;
+    info.bmiHeader.biSizeImage = size;
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), size);
+    const bool ok = out.good();
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+void Dialogs(HWND main, const std::wstring& outDir) {
+    g_case = "About";
+    for (int showing = 0; showing < 2; ++showing) {
+        Command(main, IDM_MNUABOUT);
+        HWND about = FindOwnedDialog(main);
+        if (!Check(about != nullptr, "About box shown"))
+            break;
+        CheckEqual(Text(about), "关于本软件About", "About caption");
+        CheckEqual(Text(GetDlgItem(about, IDC_PRODUCTNAME)), product::kName, "product name");
+        CheckEqual(Text(GetDlgItem(about, IDC_VERSION)), "版本号Version：2025", "version");
+        CheckEqual(Text(GetDlgItem(about, IDC_COPYRIGHT)), product::kRightsZh, "rights");
+        CheckEqual(Text(GetDlgItem(about, IDC_LABEL1)), product::kRightsEn, "rights, English");
+        CheckEqual(Text(GetDlgItem(about, IDOK)), "关闭&OK", "OK button");
+        CheckGeometry(about, layout::kAboutWidth, layout::kAboutHeight, layout::kAbout);
+        Check(!IsWindowEnabled(main), "main window disabled under About");
+        Click(about, GetDlgItem(about, IDOK));
+        Check(WaitGone(about), "About closed by its button");
+    }
+
+    g_case = "phone";
+    Command(main, IDM_MNUPHONE);
+    HWND phone = FindOwnedDialog(main);
+    if (Check(phone != nullptr, "phone dialog shown")) {
+        CheckEqual(Text(phone), "手机二维码访问本软件网站Visite with 2-Dims Code", "caption");
+        CheckEqual(Text(GetDlgItem(phone, IDC_BTNCLOSE)), "关闭&Close", "close button");
+        CheckGeometry(phone, layout::kPhoneWidth, layout::kPhoneHeight, layout::kPhone);
+        Check(!IsWindowEnabled(main), "main window disabled under the phone dialog");
+        Sleep(200); // let the picture reach the screen
+        Check(SaveControlPicture(GetDlgItem(phone, IDC_IMG2DIMSCODE), outDir + L"\\qr.bmp"),
+              "picture saved");
+        Click(phone, GetDlgItem(phone, IDC_BTNCLOSE));
+        Check(WaitGone(phone), "phone dialog closed by its button");
+    }
+    Barrier(main);
+    Check(IsWindowEnabled(main), "main window enabled after the dialogs");
+}
+
+std::string ReadFile(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command line of another process, read from its process parameters,
+// or empty when the system will not tell.
+std::wstring CommandLineOf(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (!process)
+        return {};
+    using Query = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic{};
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    std::wstring line;
+    if (query && query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
+        ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) &&
+        ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
+                          nullptr)) {
+        line.resize(parameters.CommandLine.Length / sizeof(wchar_t));
+        if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, line.data(),
+                               parameters.CommandLine.Length, nullptr))
+            line.clear();
+    }
+    CloseHandle(process);
+    return line;
+}
+
+// The help viewer the shell started for the help file: its command line
+// names the file; it is closed again.
+void CheckHelpViewer(const std::string& chm) {
+    HWND viewer = nullptr;
+    for (int i = 0; i < 500 && !viewer; ++i) {
+        viewer = FindWindowW(L"HH Parent", nullptr);
+        if (!viewer)
+            Sleep(20);
+    }
+    if (!Check(viewer != nullptr, "the help viewer opened"))
+        return;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(viewer, &processId);
+    const std::string line = Utf8(CommandLineOf(processId));
+    Check(line.find(chm) != std::string::npos, "the viewer opened " + chm + ": " + line);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    PostMessageW(viewer, WM_CLOSE, 0, 0);
+    if (process) {
+        Check(WaitForSingleObject(process, 10000) == WAIT_OBJECT_0, "the viewer closed");
+        CloseHandle(process);
+    }
+}
+
+std::string HelpFileOf(const std::wstring& exe) {
+    const std::string path = Utf8(exe);
+    return path.substr(0, path.rfind('.')) + ".chm";
+}
+
+int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& outDir) {
+    DeleteFileW(ini.c_str());
+    Program program;
+    g_case = "start";
+    if (!Check(Start(exe, program), "main window of class TFrmMain"))
+        return 1;
+    HWND main = program.main;
+    CheckEqual(Text(main), product::kTitle, "caption");
+    CheckGeometry(main, layout::kMainWidth, layout::kMainHeight, layout::kMain);
+    CheckEqual(Text(GetDlgItem(main, IDC_GROUPBOX1)), "直线波速与频率计算", "group box");
+    CheckEqual(Text(GetDlgItem(main, IDC_BTNCALCEWAVE)), "计算波长Wave", "button");
+    // Tab goes through the fields, then the buttons, and round again.
+    g_case = "tab order";
+    const int order[] = {IDC_EDITHZ,   IDC_EDITV,        IDC_EDITBOCHANG, IDC_BTNCALCF,
+                         IDC_BTNCALCV, IDC_BTNCALCEWAVE, IDC_EDITHZ};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        HWND next = GetNextDlgTabItem(main, GetDlgItem(main, order[i]), FALSE);
+        Check(next == GetDlgItem(main, order[i + 1]),
+              "after " + std::to_string(order[i]) + " comes " + std::to_string(GetDlgCtrlID(next)));
+    }
+
+    ClickTable(main);
+    ErrorTable(main);
+    Dialogs(main, outDir);
+
+    // The shell gets the help file and the address; the test script reads
+    // what reached it.
+    g_case = "Help menu";
+    Command(main, IDM_MNUCONTENT);
+    Check(FindOwnedDialog(main, 500) == nullptr, "no warning while the help file is there");
+    CheckHelpViewer(HelpFileOf(exe));
+    Command(main, IDM_MNUWEB);
+    Check(FindOwnedDialog(main, 500) == nullptr, "no warning for the web page");
+
+    g_case = "File > Exit";
+    Command(main, IDM_MNUENGLISH);
+    Command(main, IDM_MNUEXIT);
+    Check(WaitExit(program) == 0, "exit status 0");
+    Stop(program);
+    const std::string saved = ReadFile(ini);
+    Check(saved.find("bChinese=0") != std::string::npos, "English saved at exit: " + saved);
+
+    g_case = "log-off";
+    Program again;
+    if (Check(Start(exe, again), "started again")) {
+        Command(again.main, IDM_MNUCHINESE);
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(again.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                            kTimeoutMs, &answer);
+        Check(answer == TRUE, "agrees to end the session");
+        SendMessageTimeoutW(again.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                            kTimeoutMs, &answer);
+        const std::string ended = ReadFile(ini);
+        Check(ended.find("bChinese=1") != std::string::npos,
+              "Chinese saved at the end of the session: " + ended);
+    }
+    Stop(again); // as the system ends it: no exit code of its own
+    return 0;
+}
+
+// A copy without its help file, in a folder without one either: the warning.
+int NoHelp(const std::wstring& exe) {
+    Program program;
+    g_case = "no help file";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    Command(program.main, IDM_MNUCONTENT);
+    HWND box = FindOwnedDialog(program.main);
+    if (Check(box != nullptr, "a warning box owned by the main window")) {
+        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), HelpFileWarning(HelpFileOf(exe)), "warning");
+        CheckEqual(Text(box), kHintCaption, "caption");
+        Check(!IsWindowEnabled(program.main), "main window disabled under the warning");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        Check(WaitGone(box), "warning closed by OK");
+    }
+    Command(program.main, IDM_MNUEXIT);
+    Check(WaitExit(program) == 0, "exit status 0");
+    Stop(program);
+    return 0;
+}
+
+// Holds each look of the program until the caller has taken its picture: it
+// writes DIR\NAME.ready and waits until the file is gone.
+void Pose(const std::wstring& dir, const wchar_t* name) {
+    const std::wstring ready = dir + L"\\" + name + L".ready";
+    std::ofstream(ready.c_str()).put('\n');
+    for (int i = 0; i < 1500 && GetFileAttributesW(ready.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(20);
+    Check(GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES, "picture taken");
+}
+
+int Screenshots(const std::wstring& exe, const std::wstring& dir) {
+    Program program;
+    g_case = "screenshots";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    HWND main = program.main;
+    Type(main, {"1", "340", "0.5"});
+    Click(main, GetDlgItem(main, IDC_BTNCALCF));
+    Pose(dir, L"main");
+    Type(main, {"1", "1", "0"});
+    Click(main, GetDlgItem(main, IDC_BTNCALCF));
+    if (HWND box = FindOwnedDialog(main)) {
+        Pose(dir, L"error");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        WaitGone(box);
+    }
+    for (const auto& [command, name] :
+         {std::pair{IDM_MNUPHONE, L"phone"}, {IDM_MNUABOUT, L"about"}}) {
+        Command(main, command);
+        if (HWND dialog = FindOwnedDialog(main)) {
+            Pose(dir, name);
+            SendNotifyMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            WaitGone(dialog);
+        }
+    }
+    Command(main, IDM_MNUEXIT);
+    WaitExit(program);
+    Stop(program);
+    return 0;
+}
+
+int Comma(const std::wstring& exe) {
+    Program program;
+    g_case = "decimal comma";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    Type(program.main, {"1", "340", "0,5"});
+    Click(program.main, GetDlgItem(program.main, IDC_BTNCALCF));
+    CheckFields(program.main, {"680", "340", "0,5"});
+    Type(program.main, {"3", "1", "1"});
+    Click(program.main, GetDlgItem(program.main, IDC_BTNCALCEWAVE));
+    CheckFields(program.main, {"3", "1", "0,333333333333333"});
+    Check(FindOwnedDialog(program.main, 0) == nullptr, "no error box");
+    Command(program.main, IDM_MNUEXIT);
+    Check(WaitExit(program) == 0, "exit status 0");
+    Stop(program);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"suite" && argc == 5)
+        Suite(argv[2], argv[3], argv[4]);
+    else if (mode == L"screenshots" && argc == 4)
+        Screenshots(argv[2], argv[3]);
+    else if (mode == L"nohelp" && argc == 3)
+        NoHelp(argv[2]);
+    else if (mode == L"comma" && argc == 3)
+        Comma(argv[2]);
+    else {
+        std::fprintf(stderr,
+                     "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma PROGRAM\n");
+        return 2;
+    }
+    std::printf("%d checks, %d failed\n", g_checks, g_failures);
+    return g_failures > 255 ? 255 : g_failures;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Pictures of the Windows program under Wine's virtual desktop (which draws
+# title bars without a window manager): the main window after a calculation,
+# the error box, the phone dialog and the About box, as docs/win32-*.png.
+# usage: screenshots.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX OUTDIR
+set -euo pipefail
+program=$1 driver=$2 work=$3 prefix=$4 outdir=$5
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work/poses" "$outdir"
+export WINEPREFIX="$prefix"
+source "$here/wineenv.sh"
+
+size=640x480
+wine explorer /desktop=belvano,$size "$driver" screenshots "$(winepath -w "$program")" \
+    "$(winepath -w "$work/poses")" >"$work/driver.log" 2>&1 &
+driven=$!
+taken=0
+while kill -0 "$driven" 2>/dev/null; do
+    for ready in "$work"/poses/*.ready; do
+        [ -e "$ready" ] || continue
+        name=$(basename "$ready" .ready)
+        sleep 0.5 # the last paint
+        import -display "$DISPLAY" -window root -crop "$size+0+0" +repage "$outdir/win32-$name.png"
+        rm -f "$ready"
+        taken=$((taken + 1))
+        echo "$outdir/win32-$name.png"
+    done
+    sleep 0.1
+done
+tr -d '\r' <"$work/driver.log"
+[ "$taken" -eq 4 ]

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Runs the Windows program under Wine in a private X server and drives it with
+# the Windows console driver: in the build folder, under a German locale, and,
+# given an installer, once more as installed (settings then in %APPDATA%),
+# followed by a silent uninstall that must leave the settings.
+# usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
+set -euo pipefail
+program=$1 driver=$2 work=$3 prefix=$4 url=$5 installer=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+start=$SECONDS
+rm -rf "$work"
+mkdir -p "$work/bin" "$work/locale"
+export WINEPREFIX="$prefix"
+# A 32-bit program needs the 32-bit loader: skipped (77) where it cannot run.
+if file "$program" | grep -q "PE32 executable" && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "SKIP: this system cannot run Wine's 32-bit loader (no wine32, or a kernel without 32-bit programs)"
+    exit 77
+fi
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+source "$here/wineenv.sh"
+
+# The host's QR reader for the picture the driver saved.
+c++ -std=c++20 -O1 -o "$work/qrdecode" "$here/qrdecode.cpp" -lZXing
+
+# One run of the driver's suite; $1 names it, $2 is the program, $3 its settings file.
+suite() {
+    local name=$1 exe=$2 ini=$3 out="$work/$1"
+    mkdir -p "$out"
+    : >"$work/opened.txt"
+    echo "== $name: $exe"
+    local t=$SECONDS
+    if ! wine "$driver" suite "$(winepath -w "$exe")" "$ini" "$(winepath -w "$out")" \
+        | tr -d '\r' | tee "$out/driver.log"; then
+        fail "$name: the driver's checks"
+    fi
+    wineserver -w
+    local decoded
+    if decoded=$("$work/qrdecode" "$out/qr.bmp"); then
+        [ "$decoded" = "$url" ] || fail "$name: QR picture reads '$decoded', not '$url'"
+    else
+        fail "$name: no black-and-white QR code in the phone dialog's picture"
+    fi
+    # The address reached the desktop (the help file went to Wine's own
+    # viewer, checked by the driver).
+    grep -qxF "$url" "$work/opened.txt" || fail "$name: the shell did not get $url"
+    echo "-- shell got: $(tr '\n' ' ' <"$work/opened.txt")"
+    echo "== $name: $((SECONDS - t)) s"
+}
+
+suite build "$program" "$(winepath -w "${program%.exe}.ini")"
+
+echo "== a copy without a help file"
+copy="$work/副本 copy"
+mkdir -p "$copy"
+cp "$program" "$copy/计算 calc.exe"
+wine "$driver" nohelp "$(winepath -w "$copy/计算 calc.exe")" | tr -d '\r' || fail "no help file"
+wineserver -w
+
+echo "== German locale's decimal comma"
+localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null || true
+if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
+    wine "$driver" comma "$(winepath -w "$program")" | tr -d '\r'; then
+    fail "decimal comma"
+fi
+wineserver -w
+
+if [ -n "$installer" ]; then
+    echo "== installer $(basename "$installer")"
+    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+    rm -rf "$appdata/belvano" # left by an interrupted run
+    wine "$installer" /S
+    wineserver -w
+    programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
+    case $installer in *x86*) programfiles=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;; esac
+    [ "$programfiles" = "%ProgramFiles(x86)%" ] && programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
+    installed=$(winepath -u "$programfiles\\Belvano")
+    for f in belvano.exe belvano.chm uninstall.exe; do
+        [ -f "$installed/$f" ] || fail "installer: $installed/$f missing"
+    done
+    startmenu=$(winepath -u "$(wine cmd /c echo %ProgramData% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+    [ -f "$startmenu/波动计算器Belvano.lnk" ] || fail "installer: no Start-menu shortcut in $startmenu"
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano' /v UninstallString \
+        >/dev/null 2>&1 || wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano' /reg:64 \
+        >/dev/null 2>&1 || fail "installer: no uninstall entry"
+    if [ -f "$installed/belvano.exe" ]; then
+        suite installed "$installed/belvano.exe" "$(winepath -w "$appdata/belvano/belvano.ini")"
+        [ ! -e "$installed/belvano.ini" ] || fail "installed: settings written to Program Files"
+        wine "$installed/uninstall.exe" /S
+        wineserver -w
+        [ ! -e "$installed/belvano.exe" ] || fail "uninstall: the program is still there"
+        [ ! -e "$startmenu/波动计算器Belvano.lnk" ] || fail "uninstall: the shortcut is still there"
+        [ -f "$appdata/belvano/belvano.ini" ] || fail "uninstall: the user's settings are gone"
+    fi
+    # The prefix is shared with the build's other Windows tests, which expect
+    # no installed program's settings.
+    rm -rf "$appdata/belvano"
+fi
+echo "Windows program suite: $((SECONDS - start)) s"
+exit $status

@@ -1,0 +1,63 @@
+# Sourced by the Windows test scripts: Wine in a private X server with a
+# prefix set up for the program. Needs $work (a fresh folder) and exports
+# WINEPREFIX before sourcing; ends Wine and the X server on exit.
+export WINEDEBUG=-all
+# Wine names Unix files in the locale's character set.
+export LC_ALL=C.UTF-8
+# Debian's wine starts the 32-bit loader when wine32 is installed; a kernel
+# without 32-bit support refuses it, and only the 64-bit one can run.
+if /usr/lib/wine/wine --version >/dev/null 2>&1 || ! command -v wine64 >/dev/null; then
+    wine() { command wine "$@"; }
+else
+    wine() { command wine64 "$@"; }
+fi
+xvfb=
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Wine hands documents and addresses to xdg-open: this one records them.
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$*" >>"$work/opened.txt"
+SCRIPT
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+# Chinese needs the prefix to link Windows' font names to an installed CJK
+# font; without a window manager every close waits for one unless Wine
+# manages no window.
+font=$(fc-list :lang=zh file | head -n1 | sed 's/: *$//')
+[ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
+face=$(fc-query -f '%{family[0]}' "$font")
+ui_face=$(fc-match -f '%{family[0]}' sans-serif)
+python3 - "$work/setup.reg" "$(basename "$font")" "$face" "$ui_face" <<'PY'
+import sys
+out, file, face, ui_face = sys.argv[1:]
+link = (f"{file},{face}").encode("utf-16-le") + b"\0\0" + b"\0\0"
+hexed = ",".join(f"{b:02x}" for b in link)
+lines = ["Windows Registry Editor Version 5.00", "",
+         r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
+lines += [f'"{name}"=hex(7):{hexed}' for name in ("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2",
+                                                   "Microsoft Sans Serif", "Segoe UI", "SimSun",
+                                                   ui_face)]
+lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+lines += [f'"{name}"="{face}"' for name in ("SimSun", "宋体", "NSimSun", "新宋体")]
+# Without Wine's own fonts (fonts-wine) Tahoma does not exist and nothing
+# links from it: the system's faces become an installed one that links.
+lines += [f'"{name}"="{ui_face}"' for name in ("Tahoma", "Microsoft Sans Serif", "Segoe UI")]
+lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', ""]
+open(out, "wb").write("\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le"))
+PY
+wine regedit /S "$(winepath -w "$work/setup.reg")"
+wineserver -w
+

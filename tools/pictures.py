@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Makes the programs' pictures at build time from their sources.
+
+  pictures.py qr [--size N] TEXT OUT.bmp|OUT.png...
+      The N x N (210 x 210) black-and-white QR picture of TEXT (level M,
+      8-bit text, case kept), drawn by the qrencode command: whole-pixel
+      modules as large as fit with a quiet zone of up to four modules,
+      centred; as a 24-bit uncompressed bitmap (Windows) or a PNG (Qt).
+      Exits 1 for an empty text, one too long for any QR code, or a symbol
+      wider than the picture.
+  pictures.py icon PNG32 OUT.ico
+      The program icon from the 32 x 32 picture: 32 x 32 in 16 colours for
+      old shells, then 16, 32, 64 and 256 pixels in full colour (the larger
+      ones scaled by whole pixels, as the picture is pixel art).
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+SIZE = 210
+
+
+def run(*args):
+    subprocess.run(args, check=True)
+
+
+def qr(args):
+    size = SIZE
+    if args[:1] == ["--size"]:
+        size, args = int(args[1]), args[2:]
+    url, outputs = args[0], args[1:]
+    if not url or size <= 0:
+        refuse(f"no QR picture of {url!r} at {size} pixels")
+    encoded = subprocess.run(["qrencode", "-l", "M", "-8", "-m", "0", "-t", "ASCII", url],
+                             capture_output=True, text=True)
+    if encoded.returncode != 0:
+        refuse(f"{url[:40]!r}… does not fit a QR code: {encoded.stderr.strip()}")
+    modules = len([line for line in encoded.stdout.splitlines() if line])
+    quiet = 4
+    while quiet > 0 and modules + 2 * quiet > size:
+        quiet -= 1
+    scale = size // (modules + 2 * quiet)
+    if scale < 1:
+        refuse(f"{url!r} needs {modules} modules: more than {size} pixels")
+    with tempfile.TemporaryDirectory() as work:
+        code = os.path.join(work, "code.png")
+        run("qrencode", "-l", "M", "-8", "-m", "0", "-s", str(scale), "-o", code, url)
+        common = ["convert", code, "-background", "white", "-gravity", "center",
+                  "-extent", f"{size}x{size}", "-threshold", "50%", "-type", "TrueColor"]
+        for out in outputs:
+            if out.endswith(".bmp"):
+                run(*common, f"BMP3:{out}")
+            else:
+                run(*common, "-define", "png:color-type=2", f"PNG24:{out}")
+
+
+def refuse(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def icon(source, out):
+    with tempfile.TemporaryDirectory() as work:
+        def path(name):
+            return os.path.join(work, name)
+        run("convert", source, "-background", "none", "-colors", "16", f"PNG8:{path('16c.png')}")
+        run("convert", source, "-resize", "16x16", f"PNG32:{path('16.png')}")
+        run("convert", source, f"PNG32:{path('32.png')}")
+        for size in (64, 256):
+            run("convert", source, "-filter", "point", "-resize", f"{size}x{size}",
+                f"PNG32:{path(f'{size}.png')}")
+        run("icotool", "-c", "-o", out, "-b", "4", path("16c.png"), "-b", "32", path("16.png"),
+            path("32.png"), path("64.png"), "-r", path("256.png"))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "qr":
+        qr(sys.argv[2:])
+    elif sys.argv[1] == "icon":
+        icon(*sys.argv[2:])
+    else:
+        sys.exit(__doc__)

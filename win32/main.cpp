@@ -1,0 +1,50 @@
+// Belvano for Windows: start-up, the message loop and shutdown.
+#include "settings/Uinidatas.h"
+#include "win32/mainwindow.h"
+#include "win32/text.h"
+#include "win32/windowkit.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cfenv>
+#include <optional>
+
+namespace {
+
+// A settings file that cannot be written at exit is reported in the error
+// box, and the program still ends normally.
+void ReportSaveFailure(const std::string& message) {
+    ShowErrorBox(nullptr, message);
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    // Every floating-point exception masked: the calculator reads the status
+    // flags instead of taking traps.
+    std::fesetenv(FE_DFL_ENV);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    TIniDatas::SetSaveFailureReporter(&ReportSaveFailure);
+    if (!TFrmMain::RegisterWindowClass(instance))
+        return 1;
+
+    std::optional<TFrmMain> FrmMain;
+    RunTrapped(nullptr, [&] { FrmMain.emplace(instance); });
+    if (!FrmMain || !FrmMain->Handle())
+        return 1;
+    ShowWindow(FrmMain->Handle(), show);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (FrmMain->Handle() && IsDialogMessageW(FrmMain->Handle(), &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // Destroying the window's object writes the settings file.
+    FrmMain.reset();
+    return 0;
+}

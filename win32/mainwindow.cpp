@@ -1,0 +1,287 @@
+#include "win32/mainwindow.h"
+
+#include "layout.h"
+#include "panel/helpmenu.h"
+#include "panel/product.h"
+#include "settings/exepath.h"
+#include "win32/aboutbox.h"
+#include "win32/phonedialog.h"
+#include "win32/text.h"
+#include "win32/windowkit.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace {
+
+// The Help menu's way to the shell.
+class ShellHelpHost final : public HelpMenuHost {
+public:
+    ShellHelpHost(const TFrmMain& window, HWND owner) : window_(window), owner_(owner) {}
+
+    [[nodiscard]] std::string HelpFileBeside() const override { return window_.HelpFileName(); }
+    [[nodiscard]] std::string HelpFileInstalled() const override {
+        return window_.InstalledHelpFileName();
+    }
+    [[nodiscard]] bool IsFile(const std::string& path) const override {
+        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    bool OpenFile(const std::string& path) override { return Open(path); }
+    bool OpenAddress(const std::string& address) override { return Open(address); }
+    void ShowHint(const std::string& text) override {
+        MessageBoxW(owner_, Wide(text).c_str(), Wide(kHintCaption).c_str(), MB_OK | MB_ICONWARNING);
+    }
+
+private:
+    bool Open(const std::string& document) {
+        const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+            owner_, L"open", Wide(document).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        return result > 32;
+    }
+
+    const TFrmMain& window_;
+    HWND owner_;
+};
+
+enum Menu { kFileMenu = 0, kSetMenu = 1, kHelpMenu = 2 };
+
+} // namespace
+
+bool TFrmMain::RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefDlgProcW;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kMainWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+TFrmMain::TFrmMain(HINSTANCE instance) : instance_(instance), exePath_(ExecutablePath()) {
+    CreateDialogParamW(instance, L"TFRMMAIN", nullptr, &TFrmMain::DialogProc,
+                       reinterpret_cast<LPARAM>(this));
+}
+
+TFrmMain::~TFrmMain() {
+    if (window_)
+        DestroyWindow(window_);
+    if (statusFont_)
+        DeleteObject(statusFont_);
+}
+
+INT_PTR CALLBACK TFrmMain::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<TFrmMain*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<TFrmMain*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        self->window_ = window;
+    }
+    return self ? self->Handle(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        RunTrapped(window_, [this] { Initialise(); });
+        return TRUE;
+    case WM_SHOWWINDOW:
+        if (wParam && !shown_) {
+            shown_ = true;
+            RunTrapped(window_, [this] { FormShow(); });
+        }
+        return FALSE;
+    case WM_COMMAND:
+        RunTrapped(window_, [this, wParam] { Command(LOWORD(wParam)); });
+        return TRUE;
+    case WM_INITMENUPOPUP:
+        if (reinterpret_cast<HMENU>(wParam) == GetSubMenu(GetMenu(window_), kSetMenu))
+            RunTrapped(window_, [this, wParam] { MnuSetClick(reinterpret_cast<HMENU>(wParam)); });
+        return TRUE;
+    case WM_SETTINGCHANGE:
+        if (lParam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
+            RunTrapped(window_, [this] { ReadDecimalSymbol(); });
+        return FALSE;
+    case WM_QUERYENDSESSION:
+        SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam)
+            RunTrapped(window_, [this] { EndSession(); });
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window_);
+        return TRUE;
+    case WM_DESTROY:
+        window_ = nullptr;
+        PostQuitMessage(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void TFrmMain::Initialise() {
+    // The status bar keeps the system's own font, not the window's.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        statusFont_ = CreateFontIndirectW(&metrics.lfStatusFont);
+    HWND status = CreateWindowExW(
+        0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+        0, 0, 0, window_, reinterpret_cast<HMENU>(IDC_STATUSBAR1), instance_, nullptr);
+    if (statusFont_)
+        SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
+    ApplyLayout(window_, layout::kMainWidth, layout::kMainHeight, layout::kMain);
+    int edges[] = {50, -1};
+    SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"就绪"));
+    const std::wstring rights = Wide(product::kRightsStatus);
+    SendMessageW(status, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(rights.c_str()));
+
+    CentreOnScreen(window_);
+    ReadDecimalSymbol();
+}
+
+void TFrmMain::Command(int id) {
+    switch (id) {
+    case IDC_BTNCALCF:
+        BtnCalcFClick();
+        break;
+    case IDC_BTNCALCV:
+        BtnCalcVClick();
+        break;
+    case IDC_BTNCALCEWAVE:
+        BtnCalceWaveClick();
+        break;
+    case IDM_MNUEXIT:
+        MnuExitClick();
+        break;
+    case IDM_MNUCHINESE:
+        MnuChineseClick();
+        break;
+    case IDM_MNUENGLISH:
+        MnuEnglishClick();
+        break;
+    case IDM_MNUCONTENT:
+        MnuContentClick();
+        break;
+    case IDM_MNUWEB:
+        MnuWebClick();
+        break;
+    case IDM_MNUPHONE:
+        MnuPhoneClick();
+        break;
+    case IDM_MNUABOUT:
+        MnuAboutClick();
+        break;
+    default:
+        break; // Esc (IDCANCEL) does not close a main window
+    }
+}
+
+FieldTexts TFrmMain::Typed() const {
+    return {ControlText(window_, IDC_EDITHZ), ControlText(window_, IDC_EDITV),
+            ControlText(window_, IDC_EDITBOCHANG)};
+}
+
+void TFrmMain::ShowResults(const FieldTexts& shown) {
+    SetControlText(window_, IDC_EDITBOCHANG, shown.bochang);
+    SetControlText(window_, IDC_EDITHZ, shown.hz);
+    SetControlText(window_, IDC_EDITV, shown.v);
+}
+
+void TFrmMain::BtnCalcFClick() {
+    ShowResults(Calc.Click(CalcButton::Frequency, Typed()));
+}
+
+void TFrmMain::BtnCalcVClick() {
+    ShowResults(Calc.Click(CalcButton::Speed, Typed()));
+}
+
+void TFrmMain::BtnCalceWaveClick() {
+    ShowResults(Calc.Click(CalcButton::Wavelength, Typed()));
+}
+
+void TFrmMain::ReadDecimalSymbol() {
+    wchar_t symbol[LOCALE_NAME_MAX_LENGTH] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol, LOCALE_NAME_MAX_LENGTH))
+        Calc.SetDecimalSymbol(Utf8(symbol));
+    else
+        Calc.SetDecimalSymbol(".");
+}
+
+void TFrmMain::MnuExitClick() {
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void TFrmMain::EndSession() {
+    // The process may end without the window being destroyed: save now, as at exit.
+    IniDatas.Save();
+}
+
+void TFrmMain::FormShow() {
+    if (IniDatas.bChinese)
+        ApplyChinese();
+    else
+        ApplyEnglish();
+}
+
+void TFrmMain::MnuSetClick(HMENU setMenu) {
+    CheckMenuRadioItem(setMenu, IDM_MNUCHINESE, IDM_MNUENGLISH,
+                       IniDatas.bChinese ? IDM_MNUCHINESE : IDM_MNUENGLISH, MF_BYCOMMAND);
+}
+
+void TFrmMain::MnuChineseClick() {
+    IniDatas.bChinese = true;
+    IniDatas.MarkChosen();
+    ApplyChinese();
+}
+
+void TFrmMain::MnuEnglishClick() {
+    IniDatas.bChinese = false;
+    IniDatas.MarkChosen();
+    ApplyEnglish();
+}
+
+// Every caption already carries both languages: the choice is only recorded.
+void TFrmMain::ApplyChinese() {}
+void TFrmMain::ApplyEnglish() {}
+
+std::string TFrmMain::HelpFileName() const {
+    return ChangeFileExt(exePath_, ".chm");
+}
+
+std::string TFrmMain::InstalledHelpFileName() const {
+    wchar_t* folder = nullptr;
+    std::string path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &folder)))
+        path = Utf8(folder) + "\\Belvano\\belvano.chm";
+    CoTaskMemFree(folder);
+    return path;
+}
+
+void TFrmMain::MnuContentClick() {
+    ShellHelpHost host(*this, window_);
+    OpenHelpContent(host);
+}
+
+void TFrmMain::MnuWebClick() {
+    ShellHelpHost host(*this, window_);
+    OpenWebPage(host);
+}
+
+void TFrmMain::MnuPhoneClick() {
+    ShowPhoneDialog(instance_, window_);
+}
+
+void TFrmMain::MnuAboutClick() {
+    ShowAboutBox(instance_, window_);
+}
