@@ -4,6 +4,7 @@
 #include "panel/helpmenu.h"
 #include "panel/product.h"
 #include "settings/exepath.h"
+#include "settings/filestore.h"
 #include "win32/aboutbox.h"
 #include "win32/phonedialog.h"
 #include "win32/text.h"
@@ -27,6 +28,9 @@ public:
     [[nodiscard]] bool IsFile(const std::string& path) const override {
         const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    [[nodiscard]] bool IsProgram(const std::string& path) const override {
+        return SameFile(path, ExecutablePath());
     }
     bool OpenFile(const std::string& path) override { return Open(path); }
     bool OpenAddress(const std::string& address) override { return Open(address); }
