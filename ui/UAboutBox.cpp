@@ -21,9 +21,12 @@ TAboutBox::TAboutBox(QWidget* parent)
     ui->ProductName->setText(QString::fromUtf8(product::kName));
     ui->Copyright->setText(QString::fromUtf8(product::kRightsZh));
     ui->Label1->setText(QString::fromUtf8(product::kRightsEn));
-    FitLabelHeights(this);
 
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::FirstShow() {
+    FitLabelHeights(this);
+}

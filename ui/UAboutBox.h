@@ -16,6 +16,9 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
+protected:
+    void FirstShow() override;
+
 private:
     // The layout's controls, built by uic; held here only.
     std::unique_ptr<Ui::TAboutBox> ui;

@@ -21,8 +21,6 @@ TFrmVisitePhone::TFrmVisitePhone(QWidget* parent)
     ui = std::make_unique<Ui::TFrmVisitePhone>();
     ui->setupUi(this);
 
-    // Drawn by the build: the address is fixed, so every showing shows the same picture.
-    ui->Img2DimsCode->setPixmap(ReadPng(QStringLiteral(":/qrcode.png")));
     // What a screen reader reads for the picture: the address it holds.
     ui->Img2DimsCode->setAccessibleName(QStringLiteral("二维码QR code: ") +
                                         QString::fromUtf8(product::kWebUrl));
@@ -36,3 +34,8 @@ void TFrmVisitePhone::BtnCloseClick() {
 }
 
 TFrmVisitePhone::~TFrmVisitePhone() = default;
+
+void TFrmVisitePhone::FirstShow() {
+    // Drawn by the build: the address is fixed, so every showing shows the same picture.
+    ui->Img2DimsCode->setPixmap(ReadPng(QStringLiteral(":/qrcode.png")));
+}

@@ -18,6 +18,9 @@ public:
 
     void BtnCloseClick();
 
+protected:
+    void FirstShow() override;
+
 private:
     // The layout's controls, built by uic; held here only.
     std::unique_ptr<Ui::TFrmVisitePhone> ui;

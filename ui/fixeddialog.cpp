@@ -23,6 +23,10 @@ FixedDialog::FixedDialog(QSize clientSize, int fontPixels, QWidget* parent) : QD
 }
 
 void FixedDialog::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        FirstShow();
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         CentreOnScreen(this);

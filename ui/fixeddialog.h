@@ -16,6 +16,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Work that only a shown dialog needs (its pictures, its measured
+    // labels), done before its first showing rather than at start-up, where
+    // every dialog is built but most runs never open one.
+    virtual void FirstShow() {}
+
+private:
+    bool shown_ = false;
 };
 
 // Moves a top-level window, frame included, to the middle of the available

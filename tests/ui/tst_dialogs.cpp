@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -361,6 +362,10 @@ private slots:
     // run has (QT_SCALE_FACTOR).
     void aboutLabelsFitTheirFont() {
         QVERIFY(QString::fromUtf8(product::kRightsEn).contains(QRegularExpression("[gjpqy]")));
+        // As the user sees them: the box fits its labels when it is first shown.
+        about_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about_));
+        const auto hide = qScopeGuard([this] { about_->hide(); });
         for (QLabel* label :
              {Child<QLabel>(*about_, "ProductName"), Child<QLabel>(*about_, "Version"),
               Child<QLabel>(*about_, "Copyright"), Child<QLabel>(*about_, "Label1")}) {
