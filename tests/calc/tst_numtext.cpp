@@ -305,7 +305,11 @@ TEST_CASE_FIXTURE(ClearFlags, "the operations round once, in extended") {
 
 TEST_CASE_FIXTURE(ClearFlags, "flags raised before a call") {
     // Flags left by someone else must neither fail a clean operation nor survive it.
+#if defined(FE_INVALID)
     const int all = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+#else
+    const int all = 0; // WebAssembly has no status flags to leave raised
+#endif
     std::feraiseexcept(all);
     CHECK(DivideDoubles(1, 2) == 0.5);
     CHECK_FLAGS_CLEAR();
