@@ -10,6 +10,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BELVANO_WEB_BUILD:-$root/build-web}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 fail() {
     echo "build-web: $*" >&2
@@ -31,7 +33,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # The wasm preset (CMakePresets.json) in the chosen folder: the page's module
 # and the site (target belvano_site), and the conformance driver, one file
 # that node runs as it is.
-cmake --preset wasm -B "$out" -DBELVANO_WEB_URL="$url" >/dev/null
+(cd "$root" && cmake --preset wasm -B "$out" -DBELVANO_WEB_URL="$url" >/dev/null)
 cmake --build "$out" --target belvano_site numtext_driver -j "${BELVANO_JOBS:-2}"
 
 site=$out/site
