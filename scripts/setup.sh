@@ -20,6 +20,8 @@ packages=(
     emscripten nodejs chromium chromium-driver python3-selenium
     # Windows: cross compiler, and Wine to run what it builds
     g++-mingw-w64-x86-64 wine wine64
+    # the plain layers' tests (doctest), and ARM64: cross compiler and qemu-user to run them
+    doctest-dev g++-aarch64-linux-gnu qemu-user
     # tools the build and the test scripts call that a minimal Debian lacks:
     # file (CPack's DEB generator), ps, the vector model and the INI file generator,
     # useradd, mount
