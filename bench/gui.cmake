@@ -1,6 +1,5 @@
 # Benchmarks of the program as a whole: one click in-process, and the
 # minimal Qt program that bench/startup.sh measures Belvano against.
-find_package(benchmark REQUIRED)
 add_executable(bench_click ${CMAKE_CURRENT_LIST_DIR}/bench_click.cpp)
 target_link_libraries(bench_click PRIVATE belvano_ui benchmark::benchmark)
 set_target_properties(bench_click PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

@@ -1,28 +1,5 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64)
-# and runs the results under Wine:
-#   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-# Only the Qt-free layers are built then (there is no Qt for Windows here).
-set(CMAKE_SYSTEM_NAME Windows)
+# and runs the results under Wine (presets windows-x64, windows-x64-soft).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(belvano_mingw x86_64-w64-mingw32)
-# The posix flavour has std::thread and friends; the win32 one does not.
-set(CMAKE_C_COMPILER ${belvano_mingw}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${belvano_mingw}-g++-posix)
-set(CMAKE_RC_COMPILER ${belvano_mingw}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${belvano_mingw})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# No MinGW runtime DLLs to ship or to find under Wine.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Each build tree gets a Wine prefix of its own unless told otherwise, so runs
-# neither touch ~/.wine nor depend on what another build left there.
-if(NOT BELVANO_WINEPREFIX)
-    set(BELVANO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix") # top-level build folder on purpose
-endif()
-# UTF-8 file names on the Unix side, whatever the caller's locale.
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all LC_ALL=C.UTF-8 "WINEPREFIX=${BELVANO_WINEPREFIX}" wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

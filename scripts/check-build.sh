@@ -29,7 +29,8 @@ misuses=$(find "$root" -path "$root/build*" -prune -o -path "$root/.git" -prune 
 
 # 2. Multi-configuration generator.
 multi=$work/multi
-cmake -S "$root" -B "$multi" -G "Ninja Multi-Config" -DBELVANO_BUILD_TESTS=ON >/dev/null
+# The default preset with the generator swapped.
+(cd "$root" && cmake --preset default -B "$multi" -G "Ninja Multi-Config" >/dev/null)
 cmake --build "$multi" --config Release -j "$jobs"
 (cd "$multi" && ctest -C Release --output-on-failure --timeout 900 -j "$jobs" \
     -LE '^(heavy|package|lint)$')

@@ -8,8 +8,9 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BELVANO_FUZZ_BUILD:-$root/build-fuzz}
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DBELVANO_BUILD_FUZZERS=ON
-cmake --build "$build"
+# The fuzz preset: clang, the fuzz targets and the plain layers under them.
+(cd "$root" && cmake --preset fuzz -B "$build")
+cmake --build "$build" -j "${BELVANO_JOBS:-2}"
 
 status=0
 for target in "$build"/fuzz/fuzz_*; do

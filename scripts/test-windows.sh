@@ -1,50 +1,30 @@
 #!/usr/bin/env bash
-# Cross-builds the plain C++ layers (number core, settings) and their Windows
-# tests with MinGW-w64, with the native Windows program and its installer:
-# with the x87 unit's long double (build-windows/), with the software
-# extended format (build-windows-soft/) and for 32-bit Windows
-# (build-windows-x86/), then runs the test sets under Wine through CTest's
-# cross-compiling emulator and the driver suite of tests/win32/.
-# Environment: BELVANO_WINDOWS_BUILD, BELVANO_WINDOWS_SOFT_BUILD,
-# BELVANO_WINDOWS_X86_BUILD (build folders).
+# Cross-builds for Windows with MinGW-w64 and tests under Wine: the presets
+# windows-x64 (the x87 unit's long double, build-windows/) and
+# windows-x64-soft (the software extended format, build-windows-soft/) build
+# the plain C++ layers with their tests, the native Windows program and its
+# installer, and run every test through CTest's cross-compiling emulator,
+# the driver suite of tests/win32/ included; windows-x86 (build-windows-x86/)
+# builds the 32-bit program and installer and checks them as files. Needs
+# what `scripts/setup.sh test` installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 start=$SECONDS
-bash "$root/scripts/setup.sh" test
 # Wine names Unix files in the locale's character set: under the C locale a
 # folder with a Chinese name cannot be made. C.UTF-8 is on every Debian.
 export LC_ALL=C.UTF-8
-
-hard=${BELVANO_WINDOWS_BUILD:-$root/build-windows}
-soft=${BELVANO_WINDOWS_SOFT_BUILD:-$root/build-windows-soft}
-x86=${BELVANO_WINDOWS_X86_BUILD:-$root/build-windows-x86}
-# One Wine prefix for both builds: a new prefix costs seconds to set up.
-prefix=$hard/wineprefix
-
-configure() {
-    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DBELVANO_QT_FREE_ONLY=ON -DBELVANO_BUILD_TESTS=ON -DBELVANO_WINEPREFIX="$prefix" "${@:2}"
-}
-configure "$hard" -DBELVANO_SOFT_EXTENDED=OFF
-configure "$soft" -DBELVANO_SOFT_EXTENDED=ON
-# The 32-bit program and installer (its Wine run is skipped where the kernel
-# cannot run Wine's 32-bit loader).
-configure "$x86" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake"
-# Two jobs at most unless told otherwise: the machines have two cores.
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
-cmake --build "$hard"
-cmake --build "$soft"
-cmake --build "$x86"
-
 status=0
-for build in "$hard" "$soft"; do
-    echo "== tests of $build under $(wine --version 2>/dev/null || echo wine)"
-    (cd "$build" && ctest --output-on-failure --timeout 900) || status=1
+for preset in windows-x64 windows-x64-soft; do
+    echo "== $preset under $(wine --version 2>/dev/null || echo wine)"
+    cmake --workflow --preset "$preset" || status=1
 done
-# The 32-bit build's other tests run Windows programs through the emulator,
-# which needs the 32-bit loader; its own driver suite skips itself without it.
+# Everything else the 32-bit build registers runs Windows programs through
+# Wine's 32-bit loader, which these machines' kernels cannot start (no
+# 32-bit programs at all); where it can, the whole set runs.
+echo "== windows-x86"
+cmake --preset windows-x86 >/dev/null && cmake --build --preset windows-x86 || status=1
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then x86_tests=.; else x86_tests='^win32_'; fi
-echo "== tests of $x86"
-(cd "$x86" && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
+(cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
 echo "Windows tests: $((SECONDS - start)) s in all"
 exit "$status"

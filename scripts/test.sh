@@ -1,62 +1,77 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds Belvano with its tests and runs every
-# test headless, checks the multi-configuration and subproject builds, runs
-# the tests again with the software extended format, then under
-# the address and undefined-behaviour sanitizers, then a short fuzzing run.
+# Sets up a Debian 12 machine, then builds and tests every configuration in
+# CMakePresets.json in turn (configure, build, CTest), warnings as errors:
+#   default            the program and every test, the heavy tier included
+#   check-build        multi-configuration and subproject builds
+#   soft               software extended format, portable 128-bit integer
+#   asan               AddressSanitizer and UBSan, leaks included
+#   windows-x64(-soft) the plain layers' tests and the Windows program under
+#                      Wine, both extended paths; windows-x86 built and checked
+#   wasm               the plain layers' tests under node, and the site
+#   arm64              the plain layers' tests under qemu-user
+#   fuzz               a short fuzzing run
+# Each step prints its time. BELVANO_FUZZ_SECONDS sets the fuzzing time (60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh" test
+cd "$root"
+bash scripts/setup.sh test
+
+times=()
+step() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    times+=("$(printf '%-18s %4d s' "$name" $((SECONDS - start)))")
+}
+workflow() {
+    cmake --workflow --preset "$1"
+}
+
 # Prefix /usr: the package tests pack this build, and a Debian package installs there.
-cmake -S "$root" -B "$root/build" -G Ninja -DBELVANO_BUILD_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr
-cmake --build "$root/build"
-(cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
+step default workflow default
 
 # The build must also work with a multi-configuration generator (built in
 # Release, fast tests run once) and as a subproject of another CMake project;
 # check-build.sh builds both in build-check/.
-bash "$root/scripts/check-build.sh"
+step check-build bash scripts/check-build.sh
 
-# Tests labelled heavy (bare Debian roots, cross builds under Wine, the
-# browser) exercise what the passes below do not change; they run once, above.
-
-# The whole suite again with the software extended format and the portable
-# 128-bit integer forced, as on machines whose long double is another format
-# and whose compiler has no 128-bit type (clang-tidy then reads the code
-# those machines compile).
-soft=${BELVANO_SOFT_BUILD:-$root/build-soft}
-cmake -S "$root" -B "$soft" -G Ninja -DBELVANO_BUILD_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBELVANO_SOFT_EXTENDED=ON -DBELVANO_PORTABLE_WIDE=ON
-cmake --build "$soft"
-(cd "$soft" && ctest --output-on-failure --timeout 900 -j2 -LE '^heavy$')
+# The suite again with the software extended format and the portable 128-bit
+# integer forced, as on machines whose long double is another format and whose
+# compiler has no 128-bit type. The heavy tier (bare Debian roots, the browser,
+# the long differential loops) runs once, above.
+step soft workflow soft
 
 # The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
 # of Qt's own libraries are listed, with reasons, in tests/sanitizers/lsan.supp.
 # The package test (label package) is left out: it packs and installs the
 # build system-wide, which the run above has done; a sanitized binary never
 # ships. The lint checks read sources only and have run above.
-asan=${BELVANO_ASAN_BUILD:-$root/build-asan}
-cmake -S "$root" -B "$asan" -G Ninja -DBELVANO_BUILD_TESTS=ON -DBELVANO_SANITIZE=ON
-cmake --build "$asan"
-# Some tests run the program as nobody, who may not read this clone (a 0700
-# home, say): the suppressions go to a world-readable copy, quoted for the
-# sanitizers' option parser, which splits at spaces and colons.
-supp=$(mktemp /tmp/belvano-lsan.XXXXXX)
-trap 'rm -f "$supp"' EXIT
-cp "$root/tests/sanitizers/lsan.supp" "$supp"
-chmod 644 "$supp"
-(
-    cd "$asan"
-    options=detect_leaks=1:halt_on_error=1:print_stacktrace=1
-    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-    export LSAN_OPTIONS="suppressions='$supp'"
-    ASAN_OPTIONS=$options ctest --output-on-failure --timeout 900 -j2 \
-        -LE '^(package|lint|heavy)$' -E '^tst_robustness$'
-    # tst_robustness also checks that the resident size stays flat over long
-    # click sessions; ASan's quarantine of freed blocks alone grows it by
-    # hundreds of megabytes, so that test runs with the quarantine off.
-    ASAN_OPTIONS=$options:quarantine_size_mb=0:thread_local_quarantine_size_kb=0 \
-        ctest --output-on-failure --timeout 900 -R '^tst_robustness$'
-)
-if [ -f "$root/scripts/fuzz.sh" ]; then
-    bash "$root/scripts/fuzz.sh" "${BELVANO_FUZZ_SECONDS:-60}"
-fi
+asan() {
+    cmake --preset asan
+    cmake --build --preset asan
+    # Some tests run the program as nobody, who may not read this clone (a 0700
+    # home, say): the suppressions go to a world-readable copy, quoted for the
+    # sanitizers' option parser, which splits at spaces and colons.
+    local supp
+    supp=$(mktemp /tmp/belvano-lsan.XXXXXX)
+    cp "$root/tests/sanitizers/lsan.supp" "$supp"
+    chmod 644 "$supp"
+    local status=0
+    LSAN_OPTIONS="suppressions='$supp'" ctest --preset asan || status=1
+    rm -f "$supp"
+    return $status
+}
+step asan asan
+
+# The plain layers' tests, registered once, on the other targets: under Wine
+# (both extended paths, with the Windows program and its installer; the
+# 32-bit one built and checked as files), in node and under qemu-user.
+export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
+step windows bash scripts/test-windows.sh
+step wasm workflow wasm
+step arm64 workflow arm64
+
+step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"
+
+printf '%s\n' "times:" "${times[@]}"

@@ -1,127 +1,25 @@
 // Line-oriented front end to the number text core, so that an outside model
-// can check it request by request. One answer line per request line:
+// can check it request by request: one request a line on standard input, one
+// answer a line on standard output (the protocol is in numtext_protocol.h).
 //
-//   parse S TEXT     -> ok HEX20 | error MESSAGE   (S: separator, TEXT: rest of the line)
-//   store HEX20      -> ok HEX16 | error MESSAGE
-//   format S HEX16   -> ok TEXT
-//   div A B, mul A B -> ok HEX16 | error MESSAGE   (A, B: doubles as HEX16)
+//   numtext_driver [REQUESTS [ANSWERS]]
 //
-// HEX20 is an extended value: sign and exponent (4 digits), then the mantissa
-// with its integer bit (16 digits). HEX16 is the bit pattern of a double.
-// Anything else gets "error bad request".
+// reads the requests from the file REQUESTS instead, and writes the answers
+// to the file ANSWERS: a way in where standard input cannot be handed over,
+// as for a test run through an emulator.
 
-#include "base/errors.h"
-#include "calc/extended.h"
-#include "calc/fparith.h"
-#include "calc/numtext.h"
+#include "tests/calc/numtext_protocol.h"
 
-#include <bit>
-#include <cfenv>
-#include <charconv>
-#include <cstdint>
-#include <cstdio>
+#include <fstream>
 #include <iostream>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #endif
 
-namespace {
-
-template <typename T> std::optional<T> ParseHex(std::string_view text, std::size_t digits) {
-    T value = 0;
-    if (text.size() != digits)
-        return std::nullopt;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> ParseDouble(std::string_view text) {
-    const auto bits = ParseHex<std::uint64_t>(text, 16);
-    if (!bits)
-        return std::nullopt;
-    return std::bit_cast<double>(*bits);
-}
-
-std::optional<Extended> ParseExtended(std::string_view text) {
-    if (text.size() != 20)
-        return std::nullopt;
-    const auto high = ParseHex<std::uint16_t>(text.substr(0, 4), 4);
-    const auto low = ParseHex<std::uint64_t>(text.substr(4), 16);
-    if (!high || !low)
-        return std::nullopt;
-    return FromBits(ExtendedBits{*high, *low});
-}
-
-std::string Hex(double value) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return out;
-}
-
-std::string Hex(Extended value) {
-    const ExtendedBits bits = ToBits(value);
-    char out[21];
-    std::snprintf(out, sizeof out, "%04x%016llx", static_cast<unsigned>(bits.signExponent),
-                  static_cast<unsigned long long>(bits.mantissa));
-    return out;
-}
-
-// Splits "a b" at the one space; both parts must be non-empty.
-bool SplitPair(std::string_view text, std::string_view& first, std::string_view& second) {
-    const auto space = text.find(' ');
-    if (space == std::string_view::npos)
-        return false;
-    first = text.substr(0, space);
-    second = text.substr(space + 1);
-    return true;
-}
-
-std::string Answer(std::string_view line) {
-    const std::string_view bad = "error bad request";
-    if (line.starts_with("parse ")) {
-        if (line.size() < 8 || line[7] != ' ')
-            return std::string(bad);
-        return "ok " + Hex(ParseNumber(line.substr(8), line[6]));
-    }
-    if (line.starts_with("store ")) {
-        const auto value = ParseExtended(line.substr(6));
-        if (!value)
-            return std::string(bad);
-        return "ok " + Hex(StoreDouble(*value));
-    }
-    if (line.starts_with("format ")) {
-        if (line.size() < 9 || line[8] != ' ')
-            return std::string(bad);
-        const auto value = ParseDouble(line.substr(9));
-        if (!value)
-            return std::string(bad);
-        return "ok " + FormatNumber(*value, line[7]);
-    }
-    const bool divide = line.starts_with("div ");
-    if (divide || line.starts_with("mul ")) {
-        std::string_view first, second;
-        if (!SplitPair(line.substr(4), first, second))
-            return std::string(bad);
-        const auto a = ParseDouble(first);
-        const auto b = ParseDouble(second);
-        if (!a || !b)
-            return std::string(bad);
-        return "ok " + Hex(divide ? DivideDoubles(*a, *b) : MultiplyDoubles(*a, *b));
-    }
-    return std::string(bad);
-}
-
-} // namespace
-
-int main() {
+int main(int argc, char** argv) {
 #if defined(_WIN32)
     // Requests and answers are bytes: no CRLF translation either way, and a
     // Ctrl-Z in a request does not end the input.
@@ -129,21 +27,33 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     std::ios::sync_with_stdio(false);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::string answer;
-        try {
-            answer = Answer(line);
-        } catch (const AppError& error) {
-            answer = std::string("error ") + error.what();
-        }
-        // Every call promises to leave the status flags clear; a leftover
-        // flag would trip the caller's next check, so it fails the request.
-        if (const int raised = std::fetestexcept(FE_ALL_EXCEPT)) {
-            answer = "error status flags left raised: " + std::to_string(raised);
-            std::feclearexcept(FE_ALL_EXCEPT);
-        }
-        std::cout << answer << '\n' << std::flush;
+    if (argc > 3) {
+        std::cerr << "usage: numtext_driver [REQUESTS [ANSWERS]]\n";
+        return 2;
     }
-    return 0;
+    std::ifstream requestFile;
+    std::ofstream answerFile;
+    if (argc > 1) {
+        requestFile.open(argv[1], std::ios::binary);
+        if (!requestFile) {
+            std::cerr << "numtext_driver: cannot read " << argv[1] << '\n';
+            return 1;
+        }
+    }
+    if (argc > 2) {
+        answerFile.open(argv[2], std::ios::binary | std::ios::trunc);
+        if (!answerFile) {
+            std::cerr << "numtext_driver: cannot write " << argv[2] << '\n';
+            return 1;
+        }
+    }
+    std::istream& in = argc > 1 ? static_cast<std::istream&>(requestFile) : std::cin;
+    std::ostream& out = argc > 2 ? static_cast<std::ostream&>(answerFile) : std::cout;
+    std::string line;
+    while (std::getline(in, line)) {
+        out << NumtextAnswer(line) << '\n';
+        if (argc <= 2)
+            out.flush(); // a caller may wait for each answer before the next request
+    }
+    return out ? 0 : 1;
 }

@@ -9,17 +9,23 @@
 #include "calc/fpflags.h"
 #include "calc/numtext.h"
 
-#include <QTest>
+#include "tests/testargs.h"
 
+#include <doctest/doctest.h>
+
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #if BELVANO_HARDWARE_EXTENDED
 
@@ -27,7 +33,12 @@ namespace {
 
 #include "calc/pow10_tables.inc"
 
-constexpr int kCases = 1'000'000;
+// Cases per randomised comparison: --cases=<n> (the heavy tier runs a
+// million), a quick sample otherwise.
+int Cases() {
+    const std::string value = testargs::Value("cases");
+    return value.empty() ? 20'000 : std::stoi(value);
+}
 
 using Rng = std::mt19937_64;
 
@@ -35,33 +46,36 @@ std::uint64_t Below(Rng& rng, std::uint64_t bound) {
     return std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(rng);
 }
 
-QString Hex(ExtendedBits bits) {
-    return QStringLiteral("%1:%2")
-        .arg(bits.signExponent, 4, 16, QLatin1Char('0'))
-        .arg(bits.mantissa, 16, 16, QLatin1Char('0'));
+std::string Hex(ExtendedBits bits) {
+    char out[22];
+    std::snprintf(out, sizeof out, "%04x:%016llx", static_cast<unsigned>(bits.signExponent),
+                  static_cast<unsigned long long>(bits.mantissa));
+    return out;
 }
 
-QString Hex(double value) {
-    return QStringLiteral("%1").arg(std::bit_cast<quint64>(value), 16, 16, QLatin1Char('0'));
+std::string Hex(double value) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+    return out;
 }
 
 // An outcome of either path: a value's bits or text, or an error's message.
 struct Outcome {
-    QString value;
-    QString error;
+    std::string value;
+    std::string error;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-QString Describe(const Outcome& outcome) {
-    return outcome.error.isEmpty() ? outcome.value : QStringLiteral("error: ") + outcome.error;
+std::string Describe(const Outcome& outcome) {
+    return outcome.error.empty() ? outcome.value : "error: " + outcome.error;
 }
 
 template <class F> Outcome Run(F f) {
     try {
         return {f(), {}};
     } catch (const AppError& error) {
-        const std::string& message = error.Message();
-        return {{}, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))};
+        return {{}, error.Message()};
     }
 }
 
@@ -288,102 +302,82 @@ std::string RandomNumberText(Rng& rng) {
 
 } // namespace
 
-class TestExtendedDiff : public QObject {
-    Q_OBJECT
-
-private slots:
-    void init() { ClearFloatFlags<SoftExtended>(); }
-
-    void tablesAgree();
-    void operations_data();
-    void operations();
-    void conversions();
-    void parse();
-    void store();
-    void format();
-    void arithmetic_data();
-    void arithmetic();
-    void nonCanonical_data();
-    void nonCanonical();
+// Flags the software path keeps are its own; each case starts clear.
+struct ClearFlags {
+    ClearFlags() { ClearFloatFlags<SoftExtended>(); }
 };
 
-void TestExtendedDiff::tablesAgree() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: the power-of-ten tables agree with the literals") {
     // The literals the compiler reads and the images the software path uses.
     const auto check = [](const auto& literals, const auto& images) {
-        QCOMPARE(std::size(literals), std::size(images));
+        REQUIRE(std::size(literals) == std::size(images));
         for (std::size_t i = 0; i < std::size(images); ++i)
-            QCOMPARE(Hex(ToBits(literals[i])), Hex(images[i]));
+            CHECK(Hex(ToBits(literals[i])) == Hex(images[i]));
     };
     check(kPow10Small, kPow10SmallBits);
     check(kPow10Mid, kPow10MidBits);
     check(kPow10Big, kPow10BigBits);
 }
 
-void TestExtendedDiff::operations_data() {
-    QTest::addColumn<char>("op");
-    QTest::newRow("multiply") << '*';
-    QTest::newRow("divide") << '/';
-    QTest::newRow("add") << '+';
-    QTest::newRow("subtract") << '-';
-}
-
-void TestExtendedDiff::operations() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: operations on raw operands, bits and flags") {
     // Each operation on raw extended operands: bits and flags.
-    QFETCH(char, op);
-    Rng rng(0xB31FA0 + static_cast<unsigned char>(op));
-    for (int i = 0; i < kCases; ++i) {
-        const ExtendedBits a = InterestingExtended(rng);
-        ExtendedBits b = InterestingExtended(rng);
-        if (op == '+' || op == '-') {
-            // Addition mostly meets operands of nearby size.
-            if (Below(rng, 2) == 0) {
-                const int biased = a.signExponent & 0x7FFF;
-                b = RandomExtended(rng, std::max(0, biased - 70), std::min(0x7FFE, biased + 70));
+    const int kCases = Cases();
+    for (const char op : {'*', '/', '+', '-'}) {
+        CAPTURE(op);
+        Rng rng(0xB31FA0 + static_cast<unsigned char>(op));
+        for (int i = 0; i < kCases; ++i) {
+            const ExtendedBits a = InterestingExtended(rng);
+            ExtendedBits b = InterestingExtended(rng);
+            if (op == '+' || op == '-') {
+                // Addition mostly meets operands of nearby size.
+                if (Below(rng, 2) == 0) {
+                    const int biased = a.signExponent & 0x7FFF;
+                    b = RandomExtended(rng, std::max(0, biased - 70),
+                                       std::min(0x7FFE, biased + 70));
+                }
+            }
+            const long double x = HardwareFromBits(a);
+            const long double y = HardwareFromBits(b);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            volatile long double hardware = 0;
+            switch (op) {
+            case '*':
+                hardware = x * y;
+                break;
+            case '/':
+                hardware = x / y;
+                break;
+            case '+':
+                hardware = x + y;
+                break;
+            default:
+                hardware = x - y;
+                break;
+            }
+            const unsigned hardwareFlags = HardwareFlags();
+
+            ClearFloatFlags<SoftExtended>();
+            const SoftExtended p = SoftExtended::FromBits(a);
+            const SoftExtended q = SoftExtended::FromBits(b);
+            const SoftExtended software = op == '*'   ? p * q
+                                          : op == '/' ? p / q
+                                          : op == '+' ? p + q
+                                                      : p - q;
+            const unsigned softwareFlags = SoftFlags() & kCompared;
+
+            const std::string expected = Hex(ToBits(static_cast<long double>(hardware)));
+            if (Hex(software.Bits()) != expected || softwareFlags != hardwareFlags) {
+                FAIL(Hex(a), " ", op, " ", Hex(b), ": unit ", expected, " flags ", hardwareFlags,
+                     ", software ", Hex(software.Bits()), " flags ", softwareFlags);
             }
         }
-        const long double x = HardwareFromBits(a);
-        const long double y = HardwareFromBits(b);
-        std::feclearexcept(FE_ALL_EXCEPT);
-        volatile long double hardware = 0;
-        switch (op) {
-        case '*':
-            hardware = x * y;
-            break;
-        case '/':
-            hardware = x / y;
-            break;
-        case '+':
-            hardware = x + y;
-            break;
-        default:
-            hardware = x - y;
-            break;
-        }
-        const unsigned hardwareFlags = HardwareFlags();
-
-        ClearFloatFlags<SoftExtended>();
-        const SoftExtended p = SoftExtended::FromBits(a);
-        const SoftExtended q = SoftExtended::FromBits(b);
-        const SoftExtended software = op == '*'   ? p * q
-                                      : op == '/' ? p / q
-                                      : op == '+' ? p + q
-                                                  : p - q;
-        const unsigned softwareFlags = SoftFlags() & kCompared;
-
-        const QString expected = Hex(ToBits(static_cast<long double>(hardware)));
-        if (Hex(software.Bits()) != expected || softwareFlags != hardwareFlags) {
-            QFAIL(qPrintable(QStringLiteral("%1 %2 %3: unit %4 flags %5, software %6 flags %7")
-                                 .arg(Hex(a), QString(QChar(op)), Hex(b), expected)
-                                 .arg(hardwareFlags)
-                                 .arg(Hex(software.Bits()))
-                                 .arg(softwareFlags)));
-        }
+        MESSAGE(op, ": ", kCases, " cases agree");
     }
-    qInfo("%c: %d cases agree", op, kCases);
 }
 
-void TestExtendedDiff::conversions() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: conversions") {
     // double -> extended, extended -> double and rounding to an integer.
+    const int kCases = Cases();
     Rng rng(0xC0417);
     for (int i = 0; i < kCases; ++i) {
         const double d = InterestingDouble(rng);
@@ -392,8 +386,8 @@ void TestExtendedDiff::conversions() {
         const unsigned widenFlags = HardwareFlags();
         ClearFloatFlags<SoftExtended>();
         const SoftExtended soft(d);
-        QCOMPARE(Hex(soft.Bits()), Hex(ToBits(static_cast<long double>(widened))));
-        QCOMPARE(SoftFlags() & kCompared, widenFlags);
+        REQUIRE(Hex(soft.Bits()) == Hex(ToBits(static_cast<long double>(widened))));
+        REQUIRE((SoftFlags() & kCompared) == widenFlags);
 
         const ExtendedBits e = InterestingExtended(rng);
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -402,11 +396,8 @@ void TestExtendedDiff::conversions() {
         ClearFloatFlags<SoftExtended>();
         const auto softNarrowed = static_cast<double>(SoftExtended::FromBits(e));
         if (Hex(softNarrowed) != Hex(narrowed) || (SoftFlags() & kCompared) != narrowFlags) {
-            QFAIL(qPrintable(QStringLiteral("to double %1: unit %2 flags %3, software %4 flags %5")
-                                 .arg(Hex(e), Hex(narrowed))
-                                 .arg(narrowFlags)
-                                 .arg(Hex(softNarrowed))
-                                 .arg(SoftFlags() & kCompared)));
+            FAIL("to double ", Hex(e), ": unit ", Hex(narrowed), " flags ", narrowFlags,
+                 ", software ", Hex(softNarrowed), " flags ", SoftFlags() & kCompared);
         }
 
         // Integers: mostly in range, with halves to test the ties.
@@ -419,17 +410,15 @@ void TestExtendedDiff::conversions() {
         ClearFloatFlags<SoftExtended>();
         const std::int64_t softInteger = RoundToInt64(SoftExtended::FromBits(n));
         if (softInteger != integer || (SoftFlags() & kCompared) != integerFlags) {
-            QFAIL(qPrintable(QStringLiteral("to integer %1: unit %2, software %3")
-                                 .arg(Hex(n))
-                                 .arg(integer)
-                                 .arg(softInteger)));
+            FAIL("to integer ", Hex(n), ": unit ", integer, ", software ", softInteger);
         }
     }
     std::feclearexcept(FE_ALL_EXCEPT);
-    qInfo("conversions: %d cases of each agree", kCases);
+    MESSAGE("conversions: ", kCases, " cases of each agree");
 }
 
-void TestExtendedDiff::parse() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: parse") {
+    const int kCases = Cases();
     Rng rng(0x9A25E);
     int invalid = 0;
     for (int i = 0; i < kCases; ++i) {
@@ -440,19 +429,18 @@ void TestExtendedDiff::parse() {
         const Outcome software =
             Run([&] { return Hex(ToBits(ParseNumberIn<SoftExtended>(text, separator))); });
         if (!(hardware == software)) {
-            QFAIL(qPrintable(QStringLiteral("parse \"%1\" (%2): unit %3, software %4")
-                                 .arg(QString::fromStdString(text).left(200))
-                                 .arg(separator)
-                                 .arg(Describe(hardware), Describe(software))));
+            FAIL("parse \"", text.substr(0, 200), "\" (", separator, "): unit ", Describe(hardware),
+                 ", software ", Describe(software));
         }
-        invalid += hardware.error.isEmpty() ? 0 : 1;
+        invalid += hardware.error.empty() ? 0 : 1;
     }
-    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
-    QCOMPARE(SoftFlags(), 0u);
-    qInfo("parse: %d texts agree (%d of them invalid in both)", kCases, invalid);
+    CHECK(std::fetestexcept(FE_ALL_EXCEPT) == 0);
+    CHECK(SoftFlags() == 0u);
+    MESSAGE("parse: ", kCases, " texts agree (", invalid, " of them invalid in both)");
 }
 
-void TestExtendedDiff::store() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: store into a double") {
+    const int kCases = Cases();
     Rng rng(0x5702E);
     int failures = 0;
     for (int i = 0; i < kCases; ++i) {
@@ -462,16 +450,17 @@ void TestExtendedDiff::store() {
         const Outcome software =
             Run([&] { return Hex(StoreDoubleIn<SoftExtended>(SoftExtended::FromBits(bits))); });
         if (!(hardware == software)) {
-            QFAIL(qPrintable(QStringLiteral("store %1: unit %2, software %3")
-                                 .arg(Hex(bits), Describe(hardware), Describe(software))));
+            FAIL("store ", Hex(bits), ": unit ", Describe(hardware), ", software ",
+                 Describe(software));
         }
-        failures += hardware.error.isEmpty() ? 0 : 1;
+        failures += hardware.error.empty() ? 0 : 1;
     }
-    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
-    qInfo("store: %d values agree (%d overflow in both)", kCases, failures);
+    CHECK(std::fetestexcept(FE_ALL_EXCEPT) == 0);
+    MESSAGE("store: ", kCases, " values agree (", failures, " overflow in both)");
 }
 
-void TestExtendedDiff::format() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: format") {
+    const int kCases = Cases();
     int cases = 0;
     const auto compare = [&cases](double value) {
         const char separator = cases % 16 == 0 ? ',' : '.';
@@ -479,9 +468,7 @@ void TestExtendedDiff::format() {
         const std::string software = FormatNumberIn<SoftExtended>(value, separator);
         ++cases;
         if (hardware != software) {
-            QFAIL(qPrintable(QStringLiteral("format %1: unit %2, software %3")
-                                 .arg(Hex(value), QString::fromStdString(hardware),
-                                      QString::fromStdString(software))));
+            FAIL("format ", Hex(value), ": unit ", hardware, ", software ", software);
         }
     };
     // Beside every power of ten a double can be near, a few steps each way.
@@ -501,152 +488,133 @@ void TestExtendedDiff::format() {
     Rng rng(0xF0F0F);
     while (cases < kCases)
         compare(InterestingDouble(rng));
-    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
-    qInfo("format: %d doubles agree", cases);
+    CHECK(std::fetestexcept(FE_ALL_EXCEPT) == 0);
+    MESSAGE("format: ", cases, " doubles agree");
 }
 
-void TestExtendedDiff::arithmetic_data() {
-    QTest::addColumn<char>("op");
-    QTest::newRow("divide") << '/';
-    QTest::newRow("multiply") << '*';
-}
-
-void TestExtendedDiff::arithmetic() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: the calculator's operations") {
     // The calculator's operations, failures included.
-    QFETCH(char, op);
-    Rng rng(0xA217 + static_cast<unsigned char>(op));
-    int failures = 0;
-    for (int i = 0; i < kCases; ++i) {
-        const double a = InterestingDouble(rng);
-        const double b = InterestingDouble(rng);
-        const Outcome hardware = Run([&] {
-            return Hex(op == '/' ? DivideDoublesIn<long double>(a, b)
-                                 : MultiplyDoublesIn<long double>(a, b));
-        });
-        const Outcome software = Run([&] {
-            return Hex(op == '/' ? DivideDoublesIn<SoftExtended>(a, b)
-                                 : MultiplyDoublesIn<SoftExtended>(a, b));
-        });
-        if (!(hardware == software)) {
-            QFAIL(qPrintable(QStringLiteral("%1 %2 %3: unit %4, software %5")
-                                 .arg(Hex(a), QString(QChar(op)), Hex(b), Describe(hardware),
-                                      Describe(software))));
+    const int kCases = Cases();
+    for (const char op : {'/', '*'}) {
+        CAPTURE(op);
+        Rng rng(0xA217 + static_cast<unsigned char>(op));
+        int failures = 0;
+        for (int i = 0; i < kCases; ++i) {
+            const double a = InterestingDouble(rng);
+            const double b = InterestingDouble(rng);
+            const Outcome hardware = Run([&] {
+                return Hex(op == '/' ? DivideDoublesIn<long double>(a, b)
+                                     : MultiplyDoublesIn<long double>(a, b));
+            });
+            const Outcome software = Run([&] {
+                return Hex(op == '/' ? DivideDoublesIn<SoftExtended>(a, b)
+                                     : MultiplyDoublesIn<SoftExtended>(a, b));
+            });
+            if (!(hardware == software)) {
+                FAIL(Hex(a), " ", op, " ", Hex(b), ": unit ", Describe(hardware), ", software ",
+                     Describe(software));
+            }
+            failures += hardware.error.empty() ? 0 : 1;
         }
-        failures += hardware.error.isEmpty() ? 0 : 1;
+        CHECK(std::fetestexcept(FE_ALL_EXCEPT) == 0);
+        MESSAGE(op, ": ", kCases, " pairs agree (", failures, " failing in both)");
     }
-    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
-    qInfo("%c: %d pairs agree (%d failing in both)", op, kCases, failures);
 }
 
-void TestExtendedDiff::nonCanonical_data() {
-    QTest::addColumn<QString>("op");
-    for (const char* op :
-         {"+", "-", "*", "/", "==", "<", "<=", "to double", "to integer", "store", "classify"})
-        QTest::newRow(op) << QString::fromLatin1(op);
-}
-
-void TestExtendedDiff::nonCanonical() {
+TEST_CASE_FIXTURE(ClearFlags, "extended: non-canonical encodings") {
     // Encodings the unit never produces, through every operation both paths
     // have: it rejects unnormals, pseudo-infinities and pseudo-NaNs as invalid
     // operands and takes pseudo-denormals for the values they denote.
-    QFETCH(QString, op);
-    Rng rng(0x40C4 + static_cast<unsigned>(qHash(op)));
-    // Which compare instruction a compiler picks for an ordered comparison
-    // decides whether a quiet NaN raises invalid; then only the answers count.
-    const bool ordered = op == QLatin1String("<") || op == QLatin1String("<=");
-    const auto withFlags = [](const QString& answer, unsigned flags) {
-        return QStringLiteral("%1 flags %2").arg(answer).arg(flags);
-    };
-    const auto quietNaN = [](ExtendedBits bits) {
-        return (bits.signExponent & 0x7FFF) == 0x7FFF && (bits.mantissa >> 62) == 3;
-    };
-    constexpr int kNonCanonicalCases = 200'000;
-    for (int i = 0; i < kNonCanonicalCases; ++i) {
-        ExtendedBits a = NonCanonicalExtended(rng);
-        ExtendedBits b = PartnerExtended(rng);
-        if (Below(rng, 2) == 0)
-            std::swap(a, b);
-        const long double x = HardwareFromBits(a);
-        const long double y = HardwareFromBits(b);
-        const SoftExtended p = SoftExtended::FromBits(a);
-        const SoftExtended q = SoftExtended::FromBits(b);
-        QString hardware;
-        QString software;
-        ClearFloatFlags<SoftExtended>();
-        if (op.size() == 1 && QStringLiteral("+-*/").contains(op)) {
-            const char c = op[0].toLatin1();
-            volatile long double u = x;
-            volatile long double v = y;
-            volatile long double result = c == '*'   ? u * v
-                                          : c == '/' ? u / v
-                                          : c == '+' ? u + v
-                                                     : u - v;
-            hardware = withFlags(Hex(ToBits(static_cast<long double>(result))), HardwareFlags());
-            const SoftExtended soft = c == '*'   ? p * q
-                                      : c == '/' ? p / q
-                                      : c == '+' ? p + q
-                                                 : p - q;
-            software = withFlags(Hex(soft.Bits()), SoftFlags() & kCompared);
-        } else if (op == QLatin1String("==") || ordered) {
-            volatile long double u = x;
-            volatile long double v = y;
-            volatile bool answer = op == QLatin1String("==")  ? u == v
-                                   : op == QLatin1String("<") ? u < v
-                                                              : u <= v;
-            const unsigned hardwareFlags = HardwareFlags();
-            const bool soft = op == QLatin1String("==")  ? p == q
-                              : op == QLatin1String("<") ? p < q
-                                                         : p <= q;
-            const unsigned softFlags = SoftFlags() & kCompared;
-            const bool compareFlags = !ordered || !(quietNaN(a) || quietNaN(b));
-            hardware = withFlags(QString::number(answer), compareFlags ? hardwareFlags : 0);
-            software = withFlags(QString::number(soft), compareFlags ? softFlags : 0);
-        } else if (op == QLatin1String("to double")) {
-            volatile long double u = x;
-            volatile double narrowed = static_cast<double>(u);
-            hardware = withFlags(Hex(narrowed), HardwareFlags());
-            const auto soft = static_cast<double>(p);
-            software = withFlags(Hex(soft), SoftFlags() & kCompared);
-        } else if (op == QLatin1String("to integer")) {
-            const long long integer = std::llrint(x);
-            hardware = withFlags(QString::number(integer), HardwareFlags());
-            const std::int64_t soft = RoundToInt64(p);
-            software = withFlags(QString::number(soft), SoftFlags() & kCompared);
-        } else if (op == QLatin1String("store")) {
-            hardware = Describe(Run([&] { return Hex(StoreDoubleIn<long double>(x)); }));
-            software = Describe(Run([&] { return Hex(StoreDoubleIn<SoftExtended>(p)); }));
-        } else {
-            // Answers only: the unit's NaN test is a comparison, which raises
-            // invalid for some operands; the software one raises nothing.
-            const auto classify = [](auto value, auto sign) {
-                return QStringLiteral("nan %1 inf %2 sign %3 copysign %4 negated %5")
-                    .arg(IsNaN(value))
-                    .arg(IsInf(value))
-                    .arg(SignBit(value))
-                    .arg(Hex(ToBits(CopySign(value, sign))), Hex(ToBits(-value)));
-            };
-            hardware = classify(x, y);
-            software = classify(p, q);
+    const int kNonCanonicalCases = std::max(1, Cases() / 5);
+    for (const std::string op :
+         {"+", "-", "*", "/", "==", "<", "<=", "to double", "to integer", "store", "classify"}) {
+        CAPTURE(op);
+        Rng rng(0x40C4 + static_cast<unsigned>(std::hash<std::string>{}(op)));
+        // Which compare instruction a compiler picks for an ordered comparison
+        // decides whether a quiet NaN raises invalid; then only the answers count.
+        const bool ordered = op == "<" || op == "<=";
+        const auto withFlags = [](const std::string& answer, unsigned flags) {
+            return answer + " flags " + std::to_string(flags);
+        };
+        const auto quietNaN = [](ExtendedBits bits) {
+            return (bits.signExponent & 0x7FFF) == 0x7FFF && (bits.mantissa >> 62) == 3;
+        };
+        for (int i = 0; i < kNonCanonicalCases; ++i) {
+            ExtendedBits a = NonCanonicalExtended(rng);
+            ExtendedBits b = PartnerExtended(rng);
+            if (Below(rng, 2) == 0)
+                std::swap(a, b);
+            const long double x = HardwareFromBits(a);
+            const long double y = HardwareFromBits(b);
+            const SoftExtended p = SoftExtended::FromBits(a);
+            const SoftExtended q = SoftExtended::FromBits(b);
+            std::string hardware;
+            std::string software;
+            ClearFloatFlags<SoftExtended>();
+            if (op.size() == 1 && std::string_view("+-*/").find(op[0]) != std::string_view::npos) {
+                const char c = op[0];
+                volatile long double u = x;
+                volatile long double v = y;
+                volatile long double result = c == '*'   ? u * v
+                                              : c == '/' ? u / v
+                                              : c == '+' ? u + v
+                                                         : u - v;
+                hardware =
+                    withFlags(Hex(ToBits(static_cast<long double>(result))), HardwareFlags());
+                const SoftExtended soft = c == '*'   ? p * q
+                                          : c == '/' ? p / q
+                                          : c == '+' ? p + q
+                                                     : p - q;
+                software = withFlags(Hex(soft.Bits()), SoftFlags() & kCompared);
+            } else if (op == "==" || ordered) {
+                volatile long double u = x;
+                volatile long double v = y;
+                volatile bool answer = op == "==" ? u == v : op == "<" ? u < v : u <= v;
+                const unsigned hardwareFlags = HardwareFlags();
+                const bool soft = op == "==" ? p == q : op == "<" ? p < q : p <= q;
+                const unsigned softFlags = SoftFlags() & kCompared;
+                const bool compareFlags = !ordered || !(quietNaN(a) || quietNaN(b));
+                hardware = withFlags(std::to_string(answer), compareFlags ? hardwareFlags : 0);
+                software = withFlags(std::to_string(soft), compareFlags ? softFlags : 0);
+            } else if (op == "to double") {
+                volatile long double u = x;
+                volatile double narrowed = static_cast<double>(u);
+                hardware = withFlags(Hex(narrowed), HardwareFlags());
+                const auto soft = static_cast<double>(p);
+                software = withFlags(Hex(soft), SoftFlags() & kCompared);
+            } else if (op == "to integer") {
+                const long long integer = std::llrint(x);
+                hardware = withFlags(std::to_string(integer), HardwareFlags());
+                const std::int64_t soft = RoundToInt64(p);
+                software = withFlags(std::to_string(soft), SoftFlags() & kCompared);
+            } else if (op == "store") {
+                hardware = Describe(Run([&] { return Hex(StoreDoubleIn<long double>(x)); }));
+                software = Describe(Run([&] { return Hex(StoreDoubleIn<SoftExtended>(p)); }));
+            } else {
+                // Answers only: the unit's NaN test is a comparison, which raises
+                // invalid for some operands; the software one raises nothing.
+                const auto classify = [](auto value, auto sign) {
+                    return "nan " + std::to_string(IsNaN(value)) + " inf " +
+                           std::to_string(IsInf(value)) + " sign " +
+                           std::to_string(SignBit(value)) + " copysign " +
+                           Hex(ToBits(CopySign(value, sign))) + " negated " + Hex(ToBits(-value));
+                };
+                hardware = classify(x, y);
+                software = classify(p, q);
+            }
+            if (hardware != software) {
+                FAIL(Hex(a), " ", op, " ", Hex(b), ": unit ", hardware, ", software ", software);
+            }
         }
-        if (hardware != software) {
-            QFAIL(qPrintable(QStringLiteral("%1 %2 %3: unit %4, software %5")
-                                 .arg(Hex(a), op, Hex(b), hardware, software)));
-        }
+        std::feclearexcept(FE_ALL_EXCEPT);
+        MESSAGE(op, ": ", kNonCanonicalCases, " cases agree");
     }
-    std::feclearexcept(FE_ALL_EXCEPT);
-    qInfo("%s: %d cases agree", qPrintable(op), kNonCanonicalCases);
 }
 
 #else
 
-class TestExtendedDiff : public QObject {
-    Q_OBJECT
-
-private slots:
-    void compare() { QSKIP("long double is not the extended format here: nothing to compare"); }
-};
+TEST_CASE("extended: long double is not the extended format here" * doctest::skip()) {
+    MESSAGE("nothing to compare");
+}
 
 #endif
-
-QTEST_GUILESS_MAIN(TestExtendedDiff)
-#include "tst_extended_diff.moc"

@@ -1,142 +1,126 @@
-// Runs the vectors written by tools/numtext_model.py through numtext_driver
-// and compares every answer with the model's.
+// The vectors written by tools/numtext_model.py, answered by the number core
+// and compared with the model's answers: in this process through the
+// protocol numtext_driver speaks, and, given --driver-answers=<file>, as a
+// numtext_driver program answered them when handed the vector file itself.
 
-#include <QFile>
-#include <QProcess>
-#include <QTest>
+#include "tests/calc/numtext_protocol.h"
+#include "tests/testargs.h"
+
+#include <doctest/doctest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct Exchange {
-    QList<QByteArray> answers;
-    QString failure; // empty when the driver ran and exited normally
-};
-
-// Sends the requests in one go and collects one answer line per request.
-// The driver is this build's, unless the environment names another build of
-// it: NUMTEXT_DRIVER_PROGRAM with one NUMTEXT_DRIVER_ARGUMENT, as
-// `node numtext_driver.js` for the WebAssembly one.
-Exchange RunDriver(const QList<QByteArray>& requests) {
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString program = qEnvironmentVariable("NUMTEXT_DRIVER_PROGRAM");
-    if (program.isEmpty())
-        driver.start(QStringLiteral(NUMTEXT_DRIVER), {});
-    else
-        driver.start(program, {qEnvironmentVariable("NUMTEXT_DRIVER_ARGUMENT")});
-    if (!driver.waitForStarted())
-        return {{}, QStringLiteral("driver did not start: ") + driver.errorString()};
-    for (const QByteArray& request : requests) {
-        driver.write(request);
-        driver.write("\n");
-    }
-    driver.closeWriteChannel();
-    if (!driver.waitForFinished(120000))
-        return {{}, QStringLiteral("driver did not finish: ") + driver.errorString()};
-    if (driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
-        return {{},
-                QStringLiteral("driver crashed or failed, exit code %1").arg(driver.exitCode())};
-    QByteArray output = driver.readAllStandardOutput();
-    if (!output.endsWith('\n'))
-        return {{}, QStringLiteral("last answer line is not terminated")};
-    output.chop(1);
-    return {output.split('\n'), {}};
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    REQUIRE_MESSAGE(file.good(), "cannot read ", path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line))
+        lines.push_back(line);
+    return lines;
 }
 
-QByteArray Shorten(const QByteArray& line) {
+std::string Shorten(const std::string& line) {
     return line.size() <= 120
                ? line
-               : line.left(100) + "... (" + QByteArray::number(line.size()) + " bytes)";
+               : line.substr(0, 100) + "... (" + std::to_string(line.size()) + " bytes)";
 }
+
+// The model's file: comment lines, then each request followed by its answer.
+struct Vectors {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> requests; // line index of every request
+};
+
+Vectors ReadVectors() {
+    Vectors vectors{ReadLines(NUMTEXT_VECTORS), {}};
+    for (std::size_t i = 0; i < vectors.lines.size(); ++i) {
+        if (vectors.lines[i].starts_with('#'))
+            continue;
+        REQUIRE_MESSAGE(i + 1 < vectors.lines.size(),
+                        "request without an answer at the end of the file");
+        vectors.requests.push_back(i++);
+    }
+    REQUIRE_MESSAGE(vectors.requests.size() > 1000, "vector file looks truncated");
+    return vectors;
+}
+
+// Compares answers[i] with the model's answer to the request on line i.
+void CompareWithModel(const Vectors& vectors, const std::vector<std::string>& answers) {
+    std::string report;
+    int mismatches = 0;
+    for (const std::size_t i : vectors.requests) {
+        const std::string& expected = vectors.lines[i + 1];
+        if (answers[i] == expected)
+            continue;
+        if (++mismatches <= 8) {
+            report += "\n  request:  " + Shorten(vectors.lines[i]) +
+                      "\n  expected: " + Shorten(expected) + "\n  actual:   " + Shorten(answers[i]);
+        }
+    }
+    INFO(mismatches, " of ", vectors.requests.size(), " answers differ from the model:", report);
+    CHECK(mismatches == 0);
+}
+
+struct ProtocolCase {
+    const char* name;
+    const char* request;
+    const char* answer;
+};
+
+// clang-format off
+const ProtocolCase kProtocol[] = {
+    {"parse",              "parse . 0.5",                           "ok 3ffe8000000000000000"},
+    {"parse keeps spaces", "parse .  ",                             "error ' ' is not a valid floating point value"},
+    {"parse empty text",   "parse . ",                              "error '' is not a valid floating point value"},
+    {"format",             "format . 3fe0000000000000",             "ok 0.5"},
+    {"store",              "store 3ffe8000000000000000",            "ok 3fe0000000000000"},
+    {"div",                "div 4075400000000000 3fe0000000000000", "ok 4085400000000000"},
+    {"mul",                "mul 4075400000000000 3fe0000000000000", "ok 4065400000000000"},
+    {"unknown verb",       "add 1 2",                               "error bad request"},
+    {"empty line",         "",                                      "error bad request"},
+    {"parse without text", "parse .",                               "error bad request"},
+    {"short hex",          "format . 3fe",                          "error bad request"},
+    {"not hex",            "store 3ffe800000000000000g",            "error bad request"},
+    {"one operand",        "div 3fe0000000000000",                  "error bad request"},
+};
+// clang-format on
 
 } // namespace
 
-class TestNumtextVectors : public QObject {
-    Q_OBJECT
-
-private slots:
-    void protocol_data();
-    void protocol();
-    void modelVectors();
-};
-
-void TestNumtextVectors::protocol_data() {
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("parse") << QByteArray("parse . 0.5") << QByteArray("ok 3ffe8000000000000000");
-    QTest::newRow("parse keeps spaces")
-        << QByteArray("parse .  ") << QByteArray("error ' ' is not a valid floating point value");
-    QTest::newRow("parse empty text")
-        << QByteArray("parse . ") << QByteArray("error '' is not a valid floating point value");
-    QTest::newRow("format") << QByteArray("format . 3fe0000000000000") << QByteArray("ok 0.5");
-    QTest::newRow("store") << QByteArray("store 3ffe8000000000000000")
-                           << QByteArray("ok 3fe0000000000000");
-    QTest::newRow("div") << QByteArray("div 4075400000000000 3fe0000000000000")
-                         << QByteArray("ok 4085400000000000");
-    QTest::newRow("mul") << QByteArray("mul 4075400000000000 3fe0000000000000")
-                         << QByteArray("ok 4065400000000000");
-    QTest::newRow("unknown verb") << QByteArray("add 1 2") << QByteArray("error bad request");
-    QTest::newRow("empty line") << QByteArray("") << QByteArray("error bad request");
-    QTest::newRow("parse without text") << QByteArray("parse .") << QByteArray("error bad request");
-    QTest::newRow("short hex") << QByteArray("format . 3fe") << QByteArray("error bad request");
-    QTest::newRow("not hex") << QByteArray("store 3ffe800000000000000g")
-                             << QByteArray("error bad request");
-    QTest::newRow("one operand") << QByteArray("div 3fe0000000000000")
-                                 << QByteArray("error bad request");
-}
-
-void TestNumtextVectors::protocol() {
-    QFETCH(QByteArray, request);
-    QFETCH(QByteArray, answer);
-    // A following request proves the driver kept answering line by line.
-    const Exchange exchange = RunDriver({request, "parse . 1"});
-    QVERIFY2(exchange.failure.isEmpty(), qPrintable(exchange.failure));
-    QCOMPARE(exchange.answers.size(), 2);
-    QCOMPARE(exchange.answers[0], answer);
-    QCOMPARE(exchange.answers[1], QByteArray("ok 3fff8000000000000000"));
-}
-
-void TestNumtextVectors::modelVectors() {
-    QFile file(QStringLiteral(NUMTEXT_VECTORS));
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QList<QByteArray> requests, expected;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith('#'))
-            continue;
-        QVERIFY2(i + 1 < lines.size(), "request without an answer at the end of the file");
-        requests << lines[i];
-        expected << lines[++i];
-    }
-    QVERIFY2(requests.size() > 1000, "vector file looks truncated");
-
-    const Exchange exchange = RunDriver(requests);
-    QVERIFY2(exchange.failure.isEmpty(), qPrintable(exchange.failure));
-    QCOMPARE(exchange.answers.size(), requests.size());
-
-    QByteArray report;
-    int mismatches = 0;
-    for (qsizetype i = 0; i < requests.size(); ++i) {
-        if (exchange.answers[i] == expected[i])
-            continue;
-        if (++mismatches <= 8) {
-            report += "\n  request:  " + Shorten(requests[i]) +
-                      "\n  expected: " + Shorten(expected[i]) +
-                      "\n  actual:   " + Shorten(exchange.answers[i]);
-        }
-    }
-    qInfo("%lld requests through %s", static_cast<long long>(requests.size()),
-          qPrintable(
-              qEnvironmentVariable("NUMTEXT_DRIVER_ARGUMENT", QStringLiteral(NUMTEXT_DRIVER))));
-    if (mismatches != 0) {
-        QFAIL(qPrintable(QStringLiteral("%1 of %2 answers differ from the model:")
-                             .arg(mismatches)
-                             .arg(requests.size()) +
-                         QString::fromUtf8(report)));
+TEST_CASE("numtext protocol: one answer per request") {
+    for (const ProtocolCase& c : kProtocol) {
+        CAPTURE(c.name);
+        CHECK(NumtextAnswer(c.request) == c.answer);
+        // A bad request leaves nothing behind for the next one.
+        CHECK(NumtextAnswer("parse . 1") == "ok 3fff8000000000000000");
     }
 }
 
-QTEST_GUILESS_MAIN(TestNumtextVectors)
-#include "tst_numtext_vectors.moc"
+TEST_CASE("numtext vectors: the model's answers, in this process") {
+    const Vectors vectors = ReadVectors();
+    std::vector<std::string> answers(vectors.lines.size());
+    for (const std::size_t i : vectors.requests)
+        answers[i] = NumtextAnswer(vectors.lines[i]);
+    CompareWithModel(vectors, answers);
+    MESSAGE(vectors.requests.size(), " requests answered in process");
+}
+
+TEST_CASE("numtext vectors: the model's answers, from numtext_driver") {
+    const std::string path = testargs::Value("driver-answers");
+    if (path.empty()) {
+        MESSAGE("no --driver-answers=<file>: the driver's answers are not checked in this run");
+        return;
+    }
+    // The driver answered every line of the vector file, comments and the
+    // model's answers included: line for line, so answer i belongs to line i.
+    const Vectors vectors = ReadVectors();
+    const std::vector<std::string> answers = ReadLines(path);
+    REQUIRE(answers.size() == vectors.lines.size());
+    CompareWithModel(vectors, answers);
+    MESSAGE(vectors.requests.size(), " requests answered by the driver (", path, ")");
+}

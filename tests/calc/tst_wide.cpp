@@ -3,11 +3,15 @@
 
 #include "calc/wide.h"
 
-#include <QTest>
+#include "tests/testargs.h"
+
+#include <doctest/doctest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef BELVANO_PORTABLE_WIDE
@@ -22,7 +26,12 @@ namespace {
 
 using Native = unsigned __int128;
 
-constexpr int kRandomCases = 1000000;
+// Random operand pairs per operation: --cases=<n> (the heavy tier runs a
+// million), a quick sample otherwise.
+int RandomCases() {
+    const std::string value = testargs::Value("cases");
+    return value.empty() ? 50'000 : std::stoi(value);
+}
 constexpr std::uint64_t kOnes = ~std::uint64_t(0);
 constexpr std::uint64_t kTop = std::uint64_t(1) << 63;
 
@@ -30,15 +39,16 @@ Native ToNative(UInt128 x) {
     return (Native(x.High()) << 64) | x.Low();
 }
 
-QString Hex(Native x) {
-    return QStringLiteral("0x%1_%2")
-        .arg(static_cast<quint64>(x >> 64), 16, 16, QLatin1Char('0'))
-        .arg(static_cast<quint64>(x), 16, 16, QLatin1Char('0'));
+std::string Hex(Native x) {
+    char out[38];
+    std::snprintf(out, sizeof out, "0x%016llx_%016llx", static_cast<unsigned long long>(x >> 64),
+                  static_cast<unsigned long long>(x));
+    return out;
 }
 
-QString Mismatch(UInt128 a, UInt128 b, Native got, Native expected) {
-    return QStringLiteral("operands %1, %2: got %3, expected %4")
-        .arg(Hex(ToNative(a)), Hex(ToNative(b)), Hex(got), Hex(expected));
+std::string Mismatch(UInt128 a, UInt128 b, Native got, Native expected) {
+    return "operands " + Hex(ToNative(a)) + ", " + Hex(ToNative(b)) + ": got " + Hex(got) +
+           ", expected " + Hex(expected);
 }
 
 // Halves at the carries, borrows and 32-bit digit boundaries.
@@ -151,169 +161,178 @@ template <typename T> T ApplyShift(ShiftOp op, T a, int n) {
     return 0;
 }
 
-} // namespace
+template <class T> struct Named {
+    const char* name;
+    T op;
+};
 
-class TestWide : public QObject {
-    Q_OBJECT
+// clang-format off
+const Named<Op> kBinary[] = {
+    {"+",  Op::Add},
+    {"-",  Op::Sub},
+    {"*",  Op::Mul},
+    {"/",  Op::Div},
+    {"%",  Op::Mod},
+    {"&",  Op::And},
+    {"|",  Op::Or},
+    {"==", Op::Eq},
+    {"!=", Op::Ne},
+    {"<",  Op::Lt},
+    {"<=", Op::Le},
+    {">",  Op::Gt},
+    {">=", Op::Ge},
+};
 
-private slots:
-    void binary_data() {
-        QTest::addColumn<Op>("op");
-        QTest::newRow("+") << Op::Add;
-        QTest::newRow("-") << Op::Sub;
-        QTest::newRow("*") << Op::Mul;
-        QTest::newRow("/") << Op::Div;
-        QTest::newRow("%") << Op::Mod;
-        QTest::newRow("&") << Op::And;
-        QTest::newRow("|") << Op::Or;
-        QTest::newRow("==") << Op::Eq;
-        QTest::newRow("!=") << Op::Ne;
-        QTest::newRow("<") << Op::Lt;
-        QTest::newRow("<=") << Op::Le;
-        QTest::newRow(">") << Op::Gt;
-        QTest::newRow(">=") << Op::Ge;
-    }
+const Named<ShiftOp> kShift[] = {
+    {"<<",  ShiftOp::Left},
+    {">>",  ShiftOp::Right},
+    {"<<=", ShiftOp::LeftAssign},
+    {">>=", ShiftOp::RightAssign},
+};
+// clang-format on
 
-    void binary() {
-        QFETCH(Op, op);
-        const bool divides = op == Op::Div || op == Op::Mod;
-        int cases = 0;
-        const auto check = [&](UInt128 a, UInt128 b) {
-            if (divides && b == 0)
-                return true;
-            ++cases;
-            const Native expected = Apply(op, ToNative(a), ToNative(b));
-            for (const UInt128 got : {Apply(op, a, b), ApplyCompound(op, a, b)}) {
-                if (ToNative(got) != expected) {
-                    QTest::qFail(qPrintable(Mismatch(a, b, ToNative(got), expected)), __FILE__,
-                                 __LINE__);
-                    return false;
-                }
-            }
+// Each returns false at the first mismatch, which it has reported.
+void Binary(Op op) {
+    const bool divides = op == Op::Div || op == Op::Mod;
+    int cases = 0;
+    const auto check = [&](UInt128 a, UInt128 b) {
+        if (divides && b == 0)
             return true;
-        };
-
-        const std::vector<UInt128> edges = EdgeOperands();
-        for (const UInt128 a : edges) {
-            for (const UInt128 b : edges) {
-                if (!check(a, b))
-                    return;
+        ++cases;
+        const Native expected = Apply(op, ToNative(a), ToNative(b));
+        for (const UInt128 got : {Apply(op, a, b), ApplyCompound(op, a, b)}) {
+            if (ToNative(got) != expected) {
+                FAIL_CHECK(Mismatch(a, b, ToNative(got), expected));
+                return false;
             }
         }
-        // A 64-bit divisor against dividends whose high half lies just
-        // below, at and above it: the quotient's high half is 0, 1 or more.
-        for (std::uint64_t divisor : kHalves) {
-            for (std::uint64_t high : {divisor - 1, divisor, divisor + 1}) {
-                for (std::uint64_t low : kHalves) {
-                    if (!check(UInt128::FromHalves(high, low), divisor))
-                        return;
-                }
-            }
-        }
-        const int edgeCases = cases;
+        return true;
+    };
 
-        RandomOperands random;
-        for (int i = 0; i < kRandomCases; ++i) {
-            const UInt128 a = random.Next();
-            UInt128 b = random.Next();
-            while (divides && b == 0)
-                b = random.Next();
+    const std::vector<UInt128> edges = EdgeOperands();
+    for (const UInt128 a : edges) {
+        for (const UInt128 b : edges) {
             if (!check(a, b))
                 return;
         }
-        qInfo("%d edge and %d random operand pairs", edgeCases, cases - edgeCases);
     }
-
-    void shift_data() {
-        QTest::addColumn<ShiftOp>("op");
-        QTest::newRow("<<") << ShiftOp::Left;
-        QTest::newRow(">>") << ShiftOp::Right;
-        QTest::newRow("<<=") << ShiftOp::LeftAssign;
-        QTest::newRow(">>=") << ShiftOp::RightAssign;
-    }
-
-    void shift() {
-        QFETCH(ShiftOp, op);
-        int cases = 0;
-        const auto check = [&](UInt128 a, int n) {
-            ++cases;
-            const Native expected = ApplyShift(op, ToNative(a), n);
-            const Native got = ToNative(ApplyShift(op, a, n));
-            if (got == expected)
-                return true;
-            QTest::qFail(qPrintable(Mismatch(a, n, got, expected)), __FILE__, __LINE__);
-            return false;
-        };
-        for (const UInt128 a : EdgeOperands()) {
-            for (int n = 0; n < 128; ++n) {
-                if (!check(a, n))
+    // A 64-bit divisor against dividends whose high half lies just
+    // below, at and above it: the quotient's high half is 0, 1 or more.
+    for (std::uint64_t divisor : kHalves) {
+        for (std::uint64_t high : {divisor - 1, divisor, divisor + 1}) {
+            for (std::uint64_t low : kHalves) {
+                if (!check(UInt128::FromHalves(high, low), divisor))
                     return;
             }
         }
-        RandomOperands random;
-        for (int i = 0; i < kRandomCases; ++i) {
-            const UInt128 a = random.Next();
-            if (!check(a, random.Shift()))
-                return;
-        }
-        qInfo("%d shifts", cases);
     }
+    const int edgeCases = cases;
 
-    // Construction from the built-in integers, conversion back, increment.
-    void conversions() {
-        const auto from = [](auto value) {
-            QCOMPARE(Hex(ToNative(UInt128(value))), Hex(Native(value)));
-        };
-        from(0);
-        from(1);
-        from(-1);
-        from(true);
-        from(static_cast<signed char>(-2));
-        from(std::numeric_limits<std::int64_t>::min());
-        from(std::numeric_limits<std::int64_t>::max());
-        from(kOnes);
-        from(0xFFFFFFFFu);
-        const UInt128 implicit = kTop;
-        QCOMPARE(Hex(ToNative(implicit)), Hex(kTop));
-
-        int cases = 0;
-        const auto check = [&](UInt128 a) {
-            ++cases;
-            const Native n = ToNative(a);
-            UInt128 incremented = a;
-            const bool same = static_cast<std::uint64_t>(a) == static_cast<std::uint64_t>(n) &&
-                              static_cast<std::int64_t>(a) == static_cast<std::int64_t>(n) &&
-                              static_cast<std::uint32_t>(a) == static_cast<std::uint32_t>(n) &&
-                              static_cast<bool>(a) == static_cast<bool>(n) &&
-                              ToNative(++incremented) == n + 1;
-            if (!same)
-                QTest::qFail(qPrintable(Hex(n)), __FILE__, __LINE__);
-            return same;
-        };
-        for (const UInt128 a : EdgeOperands()) {
-            if (!check(a))
-                return;
-        }
-        RandomOperands random;
-        for (int i = 0; i < kRandomCases; ++i) {
-            if (!check(random.Next()))
-                return;
-        }
-        qInfo("%d conversions and increments", cases);
+    RandomOperands random;
+    const int kRandomCases = RandomCases();
+    for (int i = 0; i < kRandomCases; ++i) {
+        const UInt128 a = random.Next();
+        UInt128 b = random.Next();
+        while (divides && b == 0)
+            b = random.Next();
+        if (!check(a, b))
+            return;
     }
-};
+    MESSAGE(edgeCases, " edge and ", cases - edgeCases, " random operand pairs");
+}
+
+void Shift(ShiftOp op) {
+    int cases = 0;
+    const auto check = [&](UInt128 a, int n) {
+        ++cases;
+        const Native expected = ApplyShift(op, ToNative(a), n);
+        const Native got = ToNative(ApplyShift(op, a, n));
+        if (got == expected)
+            return true;
+        FAIL_CHECK(Mismatch(a, n, got, expected));
+        return false;
+    };
+    for (const UInt128 a : EdgeOperands()) {
+        for (int n = 0; n < 128; ++n) {
+            if (!check(a, n))
+                return;
+        }
+    }
+    RandomOperands random;
+    const int kRandomCases = RandomCases();
+    for (int i = 0; i < kRandomCases; ++i) {
+        const UInt128 a = random.Next();
+        if (!check(a, random.Shift()))
+            return;
+    }
+    MESSAGE(cases, " shifts");
+}
+
+} // namespace
+
+TEST_CASE("UInt128: binary operations against unsigned __int128") {
+    for (const Named<Op>& binary : kBinary) {
+        CAPTURE(binary.name);
+        Binary(binary.op);
+    }
+}
+
+TEST_CASE("UInt128: shifts against unsigned __int128") {
+    for (const Named<ShiftOp>& shift : kShift) {
+        CAPTURE(shift.name);
+        Shift(shift.op);
+    }
+}
+
+// Construction from the built-in integers, conversion back, increment.
+TEST_CASE("UInt128: conversions and increments against unsigned __int128") {
+    const auto from = [](auto value) {
+        CHECK(Hex(ToNative(UInt128(value))) == Hex(Native(value)));
+    };
+    from(0);
+    from(1);
+    from(-1);
+    from(true);
+    from(static_cast<signed char>(-2));
+    from(std::numeric_limits<std::int64_t>::min());
+    from(std::numeric_limits<std::int64_t>::max());
+    from(kOnes);
+    from(0xFFFFFFFFu);
+    const UInt128 implicit = kTop;
+    CHECK(Hex(ToNative(implicit)) == Hex(kTop));
+
+    int cases = 0;
+    const auto check = [&](UInt128 a) {
+        ++cases;
+        const Native n = ToNative(a);
+        UInt128 incremented = a;
+        const bool same = static_cast<std::uint64_t>(a) == static_cast<std::uint64_t>(n) &&
+                          static_cast<std::int64_t>(a) == static_cast<std::int64_t>(n) &&
+                          static_cast<std::uint32_t>(a) == static_cast<std::uint32_t>(n) &&
+                          static_cast<bool>(a) == static_cast<bool>(n) &&
+                          ToNative(++incremented) == n + 1;
+        if (!same)
+            FAIL_CHECK(Hex(n));
+        return same;
+    };
+    for (const UInt128 a : EdgeOperands()) {
+        if (!check(a))
+            return;
+    }
+    RandomOperands random;
+    const int kRandomCases = RandomCases();
+    for (int i = 0; i < kRandomCases; ++i) {
+        if (!check(random.Next()))
+            return;
+    }
+    MESSAGE(cases, " conversions and increments");
+}
 
 #else
 
 // Nothing to compare against here; the builds that have __int128 run it.
-class TestWide : public QObject {
-    Q_OBJECT
-
-private slots:
-    void binary() { QSKIP("no unsigned __int128 to compare with"); }
-};
+TEST_CASE("UInt128: no unsigned __int128 to compare with" * doctest::skip()) {
+    MESSAGE("nothing to compare");
+}
 
 #endif
-
-QTEST_APPLESS_MAIN(TestWide)
-#include "tst_wide.moc"

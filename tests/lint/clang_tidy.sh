@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# clang-tidy over the program's own sources (base, calc, settings, web, ui, app) with
+# clang-tidy over the program's own sources (base, calc, settings, panel, web, ui,
+# app, win32) with
 # the checked-in .clang-tidy, against a built tree's compile_commands.json (the
 # uic headers must exist). Any warning fails.
 # Usage: tests/lint/clang_tidy.sh <build folder> [jobs]     (CLANG_TIDY overrides the tool)
@@ -19,8 +20,9 @@ command -v "$tidy" >/dev/null || fail "$tidy not found (scripts/setup.sh install
 files=()
 while IFS= read -r -d '' f; do
     files+=("$f")
-done < <(find "$root/base" "$root/calc" "$root/settings" "$root/web" "$root/ui" "$root/app" -name '*.cpp' -print0 |
-    sort -z)
+done < <(for layer in base calc settings panel web ui app win32; do
+    [ ! -d "$root/$layer" ] || find "$root/$layer" -name '*.cpp' -print0
+done | sort -z)
 [ ${#files[@]} -gt 0 ] || fail "no sources found under $root"
 
 # One log per source, so that parallel runs do not interleave their reports.

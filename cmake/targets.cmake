@@ -1,0 +1,65 @@
+# Compiler settings for the project's own targets, applied per target (not
+# through add_compile_options, which would also reach whatever a parent
+# project or a dependency defines).
+
+# -Wall -Wextra on one target; errors as well when BELVANO_WARNINGS_AS_ERRORS
+# is on (the presets the tests use turn it on).
+function(belvano_target_warnings target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE -Wall -Wextra
+            $<$<BOOL:${BELVANO_WARNINGS_AS_ERRORS}>:-Werror>)
+    endif()
+endfunction()
+
+# AddressSanitizer and UBSan on one target when BELVANO_SANITIZE is on;
+# undefined behaviour aborts instead of going on.
+function(belvano_target_sanitizers target)
+    if(NOT BELVANO_SANITIZE)
+        return()
+    endif()
+    set(flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(${target} PRIVATE ${flags})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY")
+        target_link_options(${target} PRIVATE ${flags})
+    endif()
+endfunction()
+
+# What emscripten needs of every target: C++ exceptions (the core reports
+# errors with them) and std::bit_cast, which its libc++ lacks. Its programs
+# other than the page run under node (tests, numtext_driver): one file each,
+# with the machine's file system.
+function(belvano_target_platform target)
+    if(NOT EMSCRIPTEN)
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -fexceptions
+        "SHELL:-include ${PROJECT_SOURCE_DIR}/web/compat/bit_cast.h")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        target_link_options(${target} PRIVATE -fexceptions)
+        get_target_property(environment ${target} BELVANO_WEB_ENVIRONMENT)
+        if(NOT environment)
+            target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+                -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+        endif()
+    endif()
+endfunction()
+
+# All of the above on every compiled target defined under <dir>: called once,
+# at the end of the top CMakeLists.txt, so no folder can forget it.
+function(belvano_configure_own_targets dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "EXECUTABLE|LIBRARY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            belvano_target_warnings(${target})
+            belvano_target_sanitizers(${target})
+            belvano_target_platform(${target})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        belvano_configure_own_targets(${subdir})
+    endforeach()
+endfunction()
