@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy over the program's own sources (base, calc, settings, panel, web, ui,
-# app, win32) with
-# the checked-in .clang-tidy, against a built tree's compile_commands.json (the
+# app, win32) that the given build compiles, with the checked-in .clang-tidy, against a built tree's compile_commands.json (the
 # uic headers must exist). Any warning fails.
 # Usage: tests/lint/clang_tidy.sh <build folder> [jobs]     (CLANG_TIDY overrides the tool)
 set -euo pipefail
@@ -22,7 +21,11 @@ while IFS= read -r -d '' f; do
     files+=("$f")
 done < <(for layer in base calc settings panel web ui app win32; do
     [ ! -d "$root/$layer" ] || find "$root/$layer" -name '*.cpp' -print0
-done | sort -z)
+done | sort -z | while IFS= read -r -d '' f; do
+    # Only what this build compiles: the Windows program's sources have no
+    # compile commands in a Linux build, and could not be read without them.
+    grep -qF "\"file\": \"$f\"" "$build/compile_commands.json" && printf '%s\0' "$f"
+done)
 [ ${#files[@]} -gt 0 ] || fail "no sources found under $root"
 
 # One log per source, so that parallel runs do not interleave their reports.
