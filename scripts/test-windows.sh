@@ -19,6 +19,10 @@ for preset in windows-x64 windows-x64-soft; do
     echo "== $preset under $(wine --version 2>/dev/null || echo wine)"
     cmake --workflow --preset "$preset" || status=1
 done
+# The driver suite (label heavy: the preset leaves the heavy tier out) runs
+# once, against the x87 build's program and its installer.
+echo "== the Windows program under Wine"
+(cd build-windows && ctest --output-on-failure --timeout 900 -R '^win32_program$') || status=1
 # Everything else the 32-bit build registers runs Windows programs through
 # Wine's 32-bit loader, which these machines' kernels cannot start (no
 # 32-bit programs at all); where it can, the whole set runs.

@@ -3,7 +3,7 @@
 # CMakePresets.json in turn (configure, build, CTest), warnings as errors:
 #   default            the program and every test, the heavy tier included
 #   check-build        multi-configuration and subproject builds
-#   soft               software extended format, portable 128-bit integer
+#   soft               the plain layers' tests: software extended format, portable 128-bit integer
 #   asan               AddressSanitizer and UBSan, leaks included
 #   windows-x64(-soft) the plain layers' tests and the Windows program under
 #                      Wine, both extended paths; windows-x86 built and checked
@@ -36,10 +36,10 @@ step default workflow default
 # check-build.sh builds both in build-check/.
 step check-build bash scripts/check-build.sh
 
-# The suite again with the software extended format and the portable 128-bit
-# integer forced, as on machines whose long double is another format and whose
-# compiler has no 128-bit type. The heavy tier (bare Debian roots, the browser,
-# the long differential loops) runs once, above.
+# The plain layers' tests again with the software extended format and the
+# portable 128-bit integer forced, as on machines whose long double is another
+# format and whose compiler has no 128-bit type. The windows and the program
+# only show what the panel gives them; they run once, above.
 step soft workflow soft
 
 # The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
