@@ -41,6 +41,7 @@
         const click = core.cwrap('BelvanoClick', 'number', ['number']);
         const result = core.cwrap('BelvanoResult', 'number', ['number']);
         const resultSize = core.cwrap('BelvanoResultSize', 'number', ['number']);
+        const fieldMaxLength = core.cwrap('BelvanoFieldMaxLength', 'number', [])();
 
         function readResult(index) {
             const at = result(index);
@@ -66,6 +67,20 @@
                 showMessage(readResult(-1));
             }
         }
+
+        // A text longer than a field holds is refused whole, with a word, as
+        // the desktop program refuses it: never cut, never computed in part.
+        fields.forEach((field) => {
+            // The text just before the user's edit, whoever wrote it last.
+            let before = field.value;
+            field.addEventListener('beforeinput', () => { before = field.value; });
+            field.addEventListener('input', () => {
+                if (field.value.length > fieldMaxLength) {
+                    field.value = before;
+                    showMessage(readResult(-2));
+                }
+            });
+        });
 
         buttons.forEach((button, index) => {
             button.addEventListener('click', () => onClick(index));

@@ -40,6 +40,10 @@ std::string* Field(FieldTexts& fields, int field) {
 }
 
 const std::string* Result(int field) {
+    if (field == -2) {
+        static const std::string warning = FieldTooLongWarning();
+        return &warning;
+    }
     if (field < 0)
         return &outcome.message;
     return field < 3 ? Field(outcome.fields, field) : nullptr;
@@ -75,7 +79,13 @@ EMSCRIPTEN_KEEPALIVE int BelvanoClick(int button) {
     return outcome.done ? 1 : 0;
 }
 
-// After a click: the new text of field 0, 1 or 2, or with field -1 the message.
+// The most characters (UTF-16 units) a field holds; a longer text is refused.
+EMSCRIPTEN_KEEPALIVE int BelvanoFieldMaxLength() {
+    return kFieldMaxLength;
+}
+
+// After a click: the new text of field 0, 1 or 2, or with field -1 the
+// message; with -2 the warning for a text too long for a field.
 EMSCRIPTEN_KEEPALIVE const char* BelvanoResult(int field) {
     const std::string* text = Result(field);
     return text ? text->data() : "";

@@ -242,6 +242,31 @@ class PhonePage(unittest.TestCase):
         self.assertEqual(self.page.message(), "")
         self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
 
+    def test_overlong_text_refused(self):
+        # As the desktop program: a field holds 32767 characters; a paste that
+        # would make it longer is refused whole, with a word, never cut.
+        self.page.set_fields("1", "340", "0.5")
+        field = self.browser.find_element(By.ID, "EditHz")
+        field.clear()
+        field.click()
+        self.browser.execute_cdp_cmd("Input.insertText", {"text": "1" * 32767})
+        self.assertEqual(len(self.page.fields()[0]), 32767)
+        self.assertEqual(self.page.message(), "")
+        self.browser.execute_cdp_cmd("Input.insertText", {"text": "2"})
+        self.assertEqual(self.page.fields()[0], "1" * 32767)
+        message = self.page.message()
+        self.assertIn("每栏最多32767个字符", message)
+        self.assertIn("The text is too long: a field holds at most 32767 characters", message)
+        # A result written by a click is what a refused paste leaves.
+        self.page.set_fields("1", "340", "0.5")
+        self.page.click("F")
+        field.click()
+        self.browser.execute_cdp_cmd("Input.insertText", {"text": "5" * 40000})
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+        self.page.set_fields("1", "340", "0.5")
+        self.page.click("F")
+        self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+
     def test_keyboard(self):
         self.page.set_fields("1", "340", "0.5")
         self.browser.find_element(By.ID, "EditHz").click()
