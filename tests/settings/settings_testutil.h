@@ -167,6 +167,18 @@ inline std::string SelfPath() {
     return fs::read_symlink("/proc/self/exe", error).string();
 }
 
+// Under a user-mode emulator (qemu-user, node: CTest's cross-compiling
+// emulator, which sets BELVANO_TEST_EMULATED) this program's copies cannot be
+// started as the system starts a program, nor through its loader: the cases
+// that run one say so and stop.
+inline bool ChildProgramsRun() {
+    if (std::getenv("BELVANO_TEST_EMULATED") == nullptr)
+        return true;
+    MESSAGE(
+        "under an emulator: this case starts copies of the test program and runs natively only");
+    return false;
+}
+
 // Runs argv with the environment plus extra, optionally as another user, and
 // returns what it printed and its status (-1 when it did not end normally).
 struct ChildResult {
@@ -238,6 +250,8 @@ private:
 inline bool RunAsUnprivilegedUser() {
     if (geteuid() != 0)
         return true;
+    if (!ChildProgramsRun())
+        return false;
     const passwd* nobody = getpwnam("nobody");
     REQUIRE_MESSAGE(nobody, "no user 'nobody' on this system");
     const ProgramCopy copy;

@@ -227,6 +227,8 @@ std::string Interpreter() {
 // system's path limit, and started directly or through the dynamic loader (the
 // way round a noexec mount), reads its own full path.
 TEST_CASE("ExecutablePath names the program however and wherever it was started") {
+    if (!ChildProgramsRun())
+        return;
     struct Row {
         const char* name;
         size_t length;      // the least length of the copy's path
@@ -881,6 +883,8 @@ TEST_CASE("A save through another user's link") {
 // as the user's own run would have made it; a user's save replaces a file
 // root left in the user's own folder, as the user may.
 TEST_CASE("A save in another user's folder") {
+    if (!ChildProgramsRun())
+        return;
     if (geteuid() != 0) {
         MESSAGE("giving files to another user needs root");
         return;
