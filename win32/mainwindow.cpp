@@ -5,6 +5,7 @@
 #include "panel/product.h"
 #include "settings/exepath.h"
 #include "settings/filestore.h"
+#include "settings/placementfacts.h"
 #include "win32/aboutbox.h"
 #include "win32/phonedialog.h"
 #include "win32/text.h"
@@ -12,7 +13,6 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 namespace {
 
@@ -264,12 +264,9 @@ std::string TFrmMain::HelpFileName() const {
 }
 
 std::string TFrmMain::InstalledHelpFileName() const {
-    wchar_t* folder = nullptr;
-    std::string path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &folder)))
-        path = Utf8(folder) + "\\Belvano\\belvano.chm";
-    CoTaskMemFree(folder);
-    return path;
+    // Where the installer puts the program puts its help too.
+    const std::string folder = WindowsInstallFolder();
+    return folder.empty() ? std::string() : folder + "\\belvano.chm";
 }
 
 void TFrmMain::MnuContentClick() {
