@@ -14,6 +14,9 @@
 //                                                  for pictures (DIR\NAME.ready)
 //   driver comma PROGRAM.exe                       the fields under a locale
 //                                                  whose decimal symbol is ","
+//   driver fonts                                   the prefix's system fonts
+//                                                  (title bars, menus, boxes)
+//                                                  draw the title's Chinese
 
 #include "layout.h"
 #include "panel/helpmenu.h"
@@ -525,6 +528,61 @@ int Comma(const std::wstring& exe) {
     return 0;
 }
 
+// One character drawn black on white in a small bitmap, as pixels.
+std::vector<COLORREF> Drawn(HDC dc, HFONT font, wchar_t ch, bool glyph_index) {
+    constexpr int kSide = 64;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, kSide, kSide);
+    HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+    HGDIOBJ old_font = SelectObject(memory, font);
+    RECT all = {0, 0, kSide, kSide};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    ExtTextOutW(memory, 2, 2, glyph_index ? ETO_GLYPH_INDEX : 0, nullptr, &ch, 1, nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old_font);
+    SelectObject(memory, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixels;
+}
+
+// Wine draws the window title, menus and message boxes in the system's
+// fonts, not the program's: a character none of their linked fonts has comes
+// out as the font's missing-glyph box (glyph 0).
+int Fonts() {
+    g_case = "system fonts";
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (!Check(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0),
+               "non-client metrics"))
+        return 1;
+    const std::wstring title = Wide(product::kTitle);
+    HDC screen = GetDC(nullptr);
+    for (const auto& [name, logfont] : {std::pair{"caption", &metrics.lfCaptionFont},
+                                        {"small caption", &metrics.lfSmCaptionFont},
+                                        {"menu", &metrics.lfMenuFont},
+                                        {"status", &metrics.lfStatusFont},
+                                        {"message", &metrics.lfMessageFont}}) {
+        HFONT font = CreateFontIndirectW(logfont);
+        const std::vector<COLORREF> box = Drawn(screen, font, 0, true);
+        std::wstring boxed;
+        for (wchar_t ch : title)
+            if (ch > 0x7f && Drawn(screen, font, ch, false) == box)
+                boxed += ch;
+        Check(boxed.empty(), std::string(name) + " font \"" + Utf8(logfont->lfFaceName) +
+                                 "\" weight " + std::to_string(logfont->lfWeight) +
+                                 " draws as boxes: " + Utf8(boxed));
+        DeleteObject(font);
+    }
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -537,9 +595,12 @@ int wmain(int argc, wchar_t** argv) {
         NoHelp(argv[2]);
     else if (mode == L"comma" && argc == 3)
         Comma(argv[2]);
+    else if (mode == L"fonts" && argc == 2)
+        Fonts();
     else {
-        std::fprintf(stderr,
-                     "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma PROGRAM\n");
+        std::fprintf(
+            stderr,
+            "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma PROGRAM | fonts\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);

@@ -11,6 +11,9 @@ mkdir -p "$work/poses" "$outdir"
 export WINEPREFIX="$prefix"
 source "$here/wineenv.sh"
 
+# Title bars in boxes make no picture.
+wine "$driver" fonts | tr -d '\r'
+
 size=640x480
 wine explorer /desktop=belvano,$size "$driver" screenshots "$(winepath -w "$program")" \
     "$(winepath -w "$work/poses")" >"$work/driver.log" 2>&1 &

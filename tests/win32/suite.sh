@@ -49,6 +49,10 @@ suite() {
     echo "== $name: $((SECONDS - t)) s"
 }
 
+echo "== the prefix's system fonts"
+wine "$driver" fonts | tr -d '\r' || fail "system fonts"
+wineserver -w
+
 suite build "$program" "$(winepath -w "${program%.exe}.ini")"
 
 echo "== a copy without a help file"

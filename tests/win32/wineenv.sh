@@ -40,16 +40,20 @@ font=$(fc-list :lang=zh file | head -n1 | sed 's/: *$//')
 [ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
 face=$(fc-query -f '%{family[0]}' "$font")
 ui_face=$(fc-match -f '%{family[0]}' sans-serif)
-python3 - "$work/setup.reg" "$(basename "$font")" "$face" "$ui_face" <<'PY'
+# Wine looks a font's links up under the name of the face it picked: a bold
+# system font (the title bars') is "DejaVu Sans Bold", not "DejaVu Sans", so
+# every face of the family needs its own link.
+ui_faces=$(fc-list "$(printf '%s' "$ui_face" | sed 's/[-:,\\]/\\&/g')" -f '%{fullname}\n' | tr ',' '\n')
+python3 - "$work/setup.reg" "$(basename "$font")" "$face" "$ui_face" "$ui_faces" <<'PY'
 import sys
-out, file, face, ui_face = sys.argv[1:]
+out, file, face, ui_face, ui_faces = sys.argv[1:]
 link = (f"{file},{face}").encode("utf-16-le") + b"\0\0" + b"\0\0"
 hexed = ",".join(f"{b:02x}" for b in link)
 lines = ["Windows Registry Editor Version 5.00", "",
          r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
-lines += [f'"{name}"=hex(7):{hexed}' for name in ("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2",
-                                                   "Microsoft Sans Serif", "Segoe UI", "SimSun",
-                                                   ui_face)]
+linked = dict.fromkeys(("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif",
+                       "Segoe UI", "SimSun", ui_face, *ui_faces.split("\n")))
+lines += [f'"{name}"=hex(7):{hexed}' for name in linked if name]
 lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
 lines += [f'"{name}"="{face}"' for name in ("SimSun", "宋体", "NSimSun", "新宋体")]
 # Without Wine's own fonts (fonts-wine) Tahoma does not exist and nothing
