@@ -3,8 +3,8 @@
 #include "base/errors.h"
 #include "settings/Uinidatas.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -18,9 +18,9 @@ extern "C" void SaveAtExit() {
     try {
         settings->Save();
     } catch (const AppError& error) {
-        std::cerr << "belvano: " << error.Message() << '\n';
+        std::fprintf(stderr, "belvano: %s\n", error.Message().c_str());
     } catch (const std::exception& error) {
-        std::cerr << "belvano: " << error.what() << '\n';
+        std::fprintf(stderr, "belvano: %s\n", error.what());
     }
 }
 

@@ -5,9 +5,8 @@
 #include "app/exitsave.h"
 #include "app/signalclose.h"
 #include "ui/ErrorBox.h"
-#include "ui/UAboutBox.h"
 #include "ui/UMain.h"
-#include "ui/UVisitePhone.h"
+#include "ui/helpdialogs.h"
 
 #include <cfenv>
 #include <csignal>
@@ -50,9 +49,8 @@ int main(int argc, char* argv[]) {
 
         // Created in this order and destroyed in the reverse one, the main window last.
         TFrmMain FrmMain;
-        TFrmVisitePhone FrmVisitePhone;
-        TAboutBox AboutBox;
-        FrmMain.SetHelpDialogs(&FrmVisitePhone, &AboutBox);
+        HelpDialogs helpDialogs;
+        FrmMain.SetHelpDialogs(&helpDialogs);
         const SaveOnExit saveOnExit(FrmMain.IniDatas);
 
         signalClose.SetMainWindow(&FrmMain);

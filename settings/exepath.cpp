@@ -12,7 +12,6 @@
 #else
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,12 +62,26 @@ struct MappedFile {
     unsigned long inode = 0;
 };
 
+// One line of a file, without its line break; false at the end.
+bool ReadLine(std::FILE* file, std::string& line) {
+    line.clear();
+    int c = 0;
+    while ((c = std::getc(file)) != EOF && c != '\n')
+        line.push_back(static_cast<char>(c));
+    return c != EOF || !line.empty();
+}
+
 // The file mapped at address, from the process's memory map, which names
 // files whatever their path's length.
 MappedFile MappedFileAt(unsigned long address) {
-    std::ifstream maps("/proc/self/maps");
+    // stdio, not a stream: a file stream brings up the C++ locale machinery,
+    // resident memory the program otherwise never needs.
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return {};
+    MappedFile found;
     std::string line;
-    while (std::getline(maps, line)) {
+    while (ReadLine(maps, line)) {
         // "start-end perms offset dev inode    path"
         unsigned long start = 0;
         unsigned long end = 0;
@@ -79,17 +92,19 @@ MappedFile MappedFileAt(unsigned long address) {
             consumed == 0 || address < start || address >= end)
             continue;
         const size_t slash = line.find('/', static_cast<size_t>(consumed));
-        if (slash == std::string::npos)
-            return {};
-        std::string path = line.substr(slash);
-        // The one character the kernel escapes here is the line break (a
-        // name holding a backslash and "012" itself reads as one too).
-        size_t pos = 0;
-        while ((pos = path.find("\\012", pos)) != std::string::npos)
-            path.replace(pos, 4, 1, '\n');
-        return {path, inode};
+        if (slash != std::string::npos) {
+            found.path = line.substr(slash);
+            found.inode = inode;
+            // The one character the kernel escapes here is the line break (a
+            // name holding a backslash and "012" itself reads as one too).
+            size_t pos = 0;
+            while ((pos = found.path.find("\\012", pos)) != std::string::npos)
+                found.path.replace(pos, 4, 1, '\n');
+        }
+        break;
     }
-    return {};
+    std::fclose(maps);
+    return found;
 }
 
 // What /proc/self/exe names, or empty with errno set.

@@ -8,6 +8,7 @@
 #include "ui/UVisitePhone.h"
 #include "ui/enterkey.h"
 #include "ui/fieldlimit.h"
+#include "ui/helpdialogs.h"
 #include "ui/uifont.h"
 #include "ui_TFRMMAIN.h"
 
@@ -35,12 +36,13 @@ void SetFieldText(QLineEdit* edit, const std::string& text) {
 TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>()), exePath_(exePath),
       IniDatas(exePath) {
+    // The font first, so that the controls are laid out once, in it.
+    setFont(UiFont(15));
     ui->setupUi(this);
     ReadDecimalSymbol();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(UiFont(15));
     ui->MainMnu->setFont(QApplication::font(ui->MainMnu));
 
     N1 = ui->MnuHelp->insertSeparator(ui->MnuAbout);
@@ -82,9 +84,8 @@ TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
 
 TFrmMain::~TFrmMain() = default;
 
-void TFrmMain::SetHelpDialogs(TFrmVisitePhone* phone, TAboutBox* about) {
-    phone_ = phone;
-    about_ = about;
+void TFrmMain::SetHelpDialogs(HelpDialogs* dialogs) {
+    dialogs_ = dialogs;
 }
 
 FieldTexts TFrmMain::Typed() const {
@@ -164,13 +165,13 @@ void TFrmMain::MnuWebClick() {
 }
 
 void TFrmMain::MnuPhoneClick() {
-    if (phone_)
-        phone_->exec();
+    if (dialogs_)
+        dialogs_->Phone().exec();
 }
 
 void TFrmMain::MnuAboutClick() {
-    if (about_)
-        about_->exec();
+    if (dialogs_)
+        dialogs_->About().exec();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {

@@ -12,9 +12,8 @@
 #include <memory>
 #include <string>
 
+class HelpDialogs;
 class QLabel;
-class TAboutBox;
-class TFrmVisitePhone;
 namespace Ui {
 class TFrmMain;
 }
@@ -29,8 +28,8 @@ public:
     ~TFrmMain() override;
 
     // The Help menu's dialogs, created by the application after this window
-    // and so destroyed before it; the menu forgets each one as it goes.
-    void SetHelpDialogs(TFrmVisitePhone* phone, TAboutBox* about);
+    // and so destroyed before it; the menu forgets them when they go.
+    void SetHelpDialogs(HelpDialogs* dialogs);
 
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
@@ -79,8 +78,7 @@ private:
     InstallPlaces places_ = ConfiguredInstallPlaces();
     // A failed save at exit shows the error box while this window is being
     // destroyed, after the dialogs: its event loop may still reach the menu.
-    QPointer<TFrmVisitePhone> phone_;
-    QPointer<TAboutBox> about_;
+    QPointer<HelpDialogs> dialogs_;
     bool shown_ = false;
 
 public:

@@ -1,5 +1,7 @@
 #include "ui/programstyle.h"
 
+#include "ui/bakedpictures.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,10 +20,9 @@ namespace {
 // Below the raster engine's threshold for a threaded fill.
 constexpr int kBandRows = 64;
 
-// Qt's own pictures, by the names its styles use.
-const char* const kExtensionPictures = ":/qt-project.org/styles/commonstyle/images/toolbar-ext-";
-const char* const kFusionGroupBox =
-    ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png";
+// Qt's own pictures, as the build baked them, by the names its styles use.
+const char* const kExtensionPictures = "toolbar-ext-";
+const char* const kFusionGroupBox = "fusion_groupbox";
 // Fusion's frame: the width of its corners and edges, and the space it leaves above itself.
 constexpr int kFusionFrameMargin = 6;
 constexpr int kFusionGroupBoxTopMargin = 3;
@@ -34,13 +35,23 @@ QPixmap ReadPng(const QString& path) {
     return QPixmap::fromImage(reader.read());
 }
 
+QPixmap BakedPixmap(const QString& name) {
+    for (const BakedPicture& picture : BakedPictures()) {
+        if (name == QLatin1String(picture.name))
+            return QPixmap::fromImage(QImage(
+                reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
+                qsizetype{picture.width} * 4, QImage::Format_ARGB32_Premultiplied));
+    }
+    return {};
+}
+
 QPixmap ProgramIcon() {
-    return ReadPng(QStringLiteral(":/belvano.png"));
+    return BakedPixmap(QStringLiteral("belvano"));
 }
 
 ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
     if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
-        groupBoxFrame_ = ReadPng(QLatin1String(kFusionGroupBox));
+        groupBoxFrame_ = BakedPixmap(QLatin1String(kFusionGroupBox));
 }
 
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
@@ -88,8 +99,7 @@ QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption* optio
             names = {QStringLiteral("h-8"), QStringLiteral("h-16"), QStringLiteral("h-32")};
         QIcon icon;
         for (const QString& name : names) {
-            const QPixmap picture =
-                ReadPng(QLatin1String(kExtensionPictures) + name + QStringLiteral(".png"));
+            const QPixmap picture = BakedPixmap(QLatin1String(kExtensionPictures) + name);
             if (!picture.isNull())
                 icon.addPixmap(picture);
         }

@@ -11,6 +11,9 @@
 // each whether it reads the file.
 QPixmap ReadPng(const QString& path);
 
+// A picture the build baked (ui/bakedpictures.h); null for a name it has not.
+QPixmap BakedPixmap(const QString& name);
+
 // The program's 32 × 32 icon.
 QPixmap ProgramIcon();
 
@@ -19,8 +22,8 @@ QPixmap ProgramIcon();
 //   engine hands a pixmap fill taller than about a hundred rows to a pool of
 //   worker threads, which the main window's frame would start for nothing else;
 // - the pictures of Qt's own that the main window shows at start-up (the
-//   Fusion group box frame, the menu bar's overflow arrow) are read through
-//   ReadPng.
+//   Fusion group box frame, the menu bar's overflow arrow) come baked, not
+//   read through Qt's format detection or decoded.
 class ProgramStyle : public QProxyStyle {
 public:
     // Over a new instance of the style the application has chosen (the

@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,14 +83,31 @@ Window Find(Display* display, Window parent, const std::string& title, Window sk
     return found;
 }
 
+// Blocks until the server reports a window mapped on the root (a top-level,
+// or a window manager's frame) or the fallback period passes: looking again
+// only then keeps the start-up measurements sharp and this process quiet.
+void AwaitMapOrTimeout(Display* display, int milliseconds) {
+    if (XPending(display) == 0) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, milliseconds);
+    }
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
 int Wait(Display* display, const std::string& title, double seconds, Window skip) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     while (std::chrono::steady_clock::now() < deadline) {
         if (Window w = Find(display, DefaultRootWindow(display), title, skip)) {
             std::printf("0x%lx\n", w);
             return 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A client inside a window manager's frame is mapped without a word
+        // to the root: look again after a while in any case.
+        AwaitMapOrTimeout(display, 20);
     }
     std::fprintf(stderr, "xwin: no window titled '%s'\n", title.c_str());
     return 1;

@@ -4,12 +4,14 @@
 #include "tests/ui/children.h"
 #include "ui/UAboutBox.h"
 #include "ui/UVisitePhone.h"
+#include "ui/programstyle.h"
 #include "ui/qrimage.h"
 
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <QAccessible>
+#include <QImageReader>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -398,8 +400,31 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), picture->accessibleName());
     }
 
+    // The pictures the build baked are the pixels of their sources, as Qt's
+    // own reader gives them.
+    void bakedPicturesMatchTheirSources_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("source");
+        const QString qt = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+        QTest::newRow("icon") << "belvano" << QStringLiteral(BELVANO_ICON_PNG);
+        QTest::newRow("group box") << "fusion_groupbox" << qt + "fusion_groupbox.png";
+        QTest::newRow("overflow arrow")
+            << "toolbar-ext-h-rtl-16" << qt + "toolbar-ext-h-rtl-16.png";
+    }
+    void bakedPicturesMatchTheirSources() {
+        QFETCH(QString, name);
+        QFETCH(QString, source);
+        QImageReader reader(source, "png");
+        const QImage want = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!want.isNull());
+        const QImage baked =
+            BakedPixmap(name).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(baked.size(), want.size());
+        QCOMPARE(baked, want);
+    }
+
     void aboutIcon() {
-        const QImage icon(QStringLiteral(":/belvano.png"));
+        const QImage icon(QStringLiteral(BELVANO_ICON_PNG));
         QCOMPARE(icon.size(), QSize(32, 32));
         QLabel* label = Child<QLabel>(*about_, "ProgramIcon");
         QCOMPARE(label->pixmap().size(), QSize(32, 32));

@@ -9,6 +9,7 @@
 #include "ui/UAboutBox.h"
 #include "ui/UMain.h"
 #include "ui/UVisitePhone.h"
+#include "ui/helpdialogs.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -469,20 +470,22 @@ private slots:
     }
 
     // Help > Phone and Help > About, any number of times in any order: each
-    // shows its dialog modally, and the main window takes no input meanwhile.
+    // shows its dialog modally, the same one each time, and the main window
+    // takes no input meanwhile.
     void helpDialogsAreModal() {
         TFrmMain& w = Window();
-        TFrmVisitePhone phone;
-        TAboutBox about;
-        w.SetHelpDialogs(&phone, &about);
+        HelpDialogs dialogs;
+        w.SetHelpDialogs(&dialogs);
+        QDialog* const phone = &dialogs.Phone();
+        QDialog* const about = &dialogs.About();
         const struct {
             QAction* item;
             QDialog* dialog;
-        } order[] = {{Child<QAction>(w, "MnuPhone"), &phone},
-                     {Child<QAction>(w, "MnuAbout"), &about},
-                     {Child<QAction>(w, "MnuAbout"), &about},
-                     {Child<QAction>(w, "MnuPhone"), &phone},
-                     {Child<QAction>(w, "MnuPhone"), &phone}};
+        } order[] = {{Child<QAction>(w, "MnuPhone"), phone},
+                     {Child<QAction>(w, "MnuAbout"), about},
+                     {Child<QAction>(w, "MnuAbout"), about},
+                     {Child<QAction>(w, "MnuPhone"), phone},
+                     {Child<QAction>(w, "MnuPhone"), phone}};
         Type(Child<QLineEdit>(w, "EditHz"), QString());
         const QPoint calcF = Child<QPushButton>(w, "BtnCalcF")
                                  ->mapTo(&w, Child<QPushButton>(w, "BtnCalcF")->rect().center());
@@ -519,7 +522,7 @@ private slots:
         const BoxReading box =
             RunAndReadBox([&] { QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, calcF); });
         QCOMPARE(box.text, QStringLiteral("'' is not a valid floating point value."));
-        w.SetHelpDialogs(nullptr, nullptr);
+        w.SetHelpDialogs(nullptr);
     }
 
     // A save that fails at exit opens the error box while the main window is
@@ -529,14 +532,14 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("belvano.ini")));
         auto w = std::make_unique<TFrmMain>(dir.filePath(QStringLiteral("belvano")).toStdString());
-        auto phone = std::make_unique<TFrmVisitePhone>();
-        auto about = std::make_unique<TAboutBox>();
-        w->SetHelpDialogs(phone.get(), about.get());
+        auto dialogs = std::make_unique<HelpDialogs>();
+        dialogs->Phone();
+        dialogs->About();
+        w->SetHelpDialogs(dialogs.get());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->close();
-        about.reset();
-        phone.reset();
+        dialogs.reset();
         TIniDatas::SetSaveFailureReporter([](const std::string& message) { ShowError(message); });
         QAction* phoneItem = Child<QAction>(*w, "MnuPhone");
         QAction* aboutItem = Child<QAction>(*w, "MnuAbout");
