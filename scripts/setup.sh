@@ -33,6 +33,8 @@ test     emscripten nodejs chromium chromium-driver python3-selenium
 # the icon tools. No wine32: these machines' kernels run no 32-bit program,
 # and with it installed the wine command starts none at all.
 test     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 nsis icoutils
+# Wine's own fonts: Tahoma, and Marlett for the title bars' button symbols
+test     fonts-wine
 # other architectures: a cross compiler and user-mode emulation
 test     g++-aarch64-linux-gnu qemu-user
 # tools the test scripts call that a minimal Debian lacks: ps, the vector

@@ -16,7 +16,9 @@
 //                                                  whose decimal symbol is ","
 //   driver fonts                                   the prefix's system fonts
 //                                                  (title bars, menus, boxes)
-//                                                  draw the title's Chinese
+//                                                  draw the title's Chinese,
+//                                                  and the title bars' buttons
+//                                                  have their symbol font
 
 #include "layout.h"
 #include "panel/helpmenu.h"
@@ -579,6 +581,19 @@ int Fonts() {
                                  " draws as boxes: " + Utf8(boxed));
         DeleteObject(font);
     }
+    // The title bars' buttons are Marlett's "0", "1" and "r"; where the font
+    // is missing Wine draws them as those letters in another font.
+    LOGFONTW symbols = {};
+    symbols.lfHeight = -GetSystemMetrics(SM_CYSIZE);
+    symbols.lfCharSet = SYMBOL_CHARSET;
+    wcscpy_s(symbols.lfFaceName, L"Marlett");
+    HFONT font = CreateFontIndirectW(&symbols);
+    HGDIOBJ old_font = SelectObject(screen, font);
+    wchar_t picked[LF_FACESIZE] = {};
+    GetTextFaceW(screen, LF_FACESIZE, picked);
+    SelectObject(screen, old_font);
+    DeleteObject(font);
+    CheckEqual(Utf8(picked), "Marlett", "the title bars' button font");
     ReleaseDC(nullptr, screen);
     return 0;
 }

@@ -40,25 +40,40 @@ font=$(fc-list :lang=zh file | head -n1 | sed 's/: *$//')
 [ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
 face=$(fc-query -f '%{family[0]}' "$font")
 ui_face=$(fc-match -f '%{family[0]}' sans-serif)
+# Wine's own fonts: Tahoma, the system font, and Marlett, whose glyphs are
+# the title bars' buttons (without it they show "0", "1" and "r"). Debian's
+# Wine does not load them from where fonts-wine puts them: the prefix names
+# the folder as a font path.
+wine_fonts=/usr/share/wine/fonts
+[ -f "$wine_fonts/marlett.ttf" ] || { echo "no Wine fonts in $wine_fonts (fonts-wine)"; exit 1; }
 # Wine looks a font's links up under the name of the face it picked: a bold
-# system font (the title bars') is "DejaVu Sans Bold", not "DejaVu Sans", so
-# every face of the family needs its own link.
-ui_faces=$(fc-list "$(printf '%s' "$ui_face" | sed 's/[-:,\\]/\\&/g')" -f '%{fullname}\n' | tr ',' '\n')
-python3 - "$work/setup.reg" "$(basename "$font")" "$face" "$ui_face" "$ui_faces" <<'PY'
+# system font (the title bars') is "Tahoma Bold", not "Tahoma", so every face
+# of a linked family needs its own link.
+faces=$({
+    fc-list "$(printf '%s' "$ui_face" | sed 's/[-:,\\]/\\&/g')" -f '%{family[0]}\t%{fullname}\n'
+    fc-scan -f '%{family[0]}\t%{fullname}\n' "$wine_fonts"
+})
+python3 - "$work/setup.reg" "$(basename "$font")" "$face" "$ui_face" "$faces" "$(winepath -w "$wine_fonts")" <<'PY'
 import sys
-out, file, face, ui_face, ui_faces = sys.argv[1:]
+out, file, face, ui_face, faces, wine_fonts = sys.argv[1:]
 link = (f"{file},{face}").encode("utf-16-le") + b"\0\0" + b"\0\0"
 hexed = ",".join(f"{b:02x}" for b in link)
 lines = ["Windows Registry Editor Version 5.00", "",
          r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
 linked = dict.fromkeys(("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif",
-                       "Segoe UI", "SimSun", ui_face, *ui_faces.split("\n")))
+                       "Segoe UI", "SimSun", ui_face))
+for row in faces.splitlines():
+    family, _, names = row.partition("\t")
+    if family in linked:
+        linked.update(dict.fromkeys(names.split(",")))
 lines += [f'"{name}"=hex(7):{hexed}' for name in linked if name]
+lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts]"]
+lines += ['"Path"="' + wine_fonts.replace("\\", "\\\\") + '"']
 lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
 lines += [f'"{name}"="{face}"' for name in ("SimSun", "宋体", "NSimSun", "新宋体")]
-# Without Wine's own fonts (fonts-wine) Tahoma does not exist and nothing
-# links from it: the system's faces become an installed one that links.
-lines += [f'"{name}"="{ui_face}"' for name in ("Tahoma", "Microsoft Sans Serif", "Segoe UI")]
+# Neither Wine nor this system has Microsoft Sans Serif or Segoe UI: they
+# become an installed face that links.
+lines += [f'"{name}"="{ui_face}"' for name in ("Microsoft Sans Serif", "Segoe UI")]
 lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', ""]
 open(out, "wb").write("\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le"))
 PY
