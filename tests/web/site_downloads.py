@@ -23,6 +23,8 @@ import unittest
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+# The checkout's state is under test: importing writes no bytecode into it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from site_browser import NARROW_PHONE, start_browser, start_server, policy_messages  # noqa: E402
 
