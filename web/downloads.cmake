@@ -109,6 +109,7 @@ function(belvano_downloads site)
     list(SORT entries)
 
     set(items "")
+    set(deb "")
     foreach(entry IN LISTS entries)
         string(REGEX REPLACE "^[0-9]+/" "" name "${entry}")
         # The copy is what the list describes: sum and size come from it.
@@ -119,6 +120,9 @@ function(belvano_downloads site)
         belvano_size_text(${bytes} size)
         belvano_group_digits(${bytes} exact)
         belvano_download_kind(${name} rank zh en)
+        if(name MATCHES "\\.deb$" AND deb STREQUAL "")
+            set(deb ${name})
+        endif()
         string(APPEND items
             "    <li>\n"
             "      <a href=\"downloads/${name}\" download>${name}</a>\n"
@@ -128,6 +132,11 @@ function(belvano_downloads site)
             "    </li>\n")
     endforeach()
 
+    set(deb_line "")
+    if(deb)
+        set(deb_line "\n  <p>安装 Debian / Ubuntu 软件包 <span lang=\"en\">To install the Debian / Ubuntu package</span>:
+    <code>sudo apt install ./${deb}</code></p>")
+    endif()
     string(REGEX REPLACE "-dirty$" "" commit "${built}")
     set(dirty "")
     if(built MATCHES "-dirty$")
@@ -140,7 +149,8 @@ function(belvano_downloads site)
 ${items}  </ul>
   <p class=\"commit\">全部由同一次提交构建 <span lang=\"en\">All built from commit</span>
     <code>${commit}</code>${dirty}</p>
-  <p>安装前可核对大小和 SHA-256 校验和。 <span lang=\"en\">Check the size and the SHA-256 sum before installing.</span></p>
+  <p>安装前可核对 SHA-256 校验和：Linux 上运行 <code>sha256sum 文件名</code>，Windows 上在 PowerShell 中运行 <code>Get-FileHash 文件名</code>。</p>
+  <p lang=\"en\">Check the SHA-256 sum before installing: <code>sha256sum FILE</code> on Linux, <code>Get-FileHash FILE</code> in Windows PowerShell.</p>${deb_line}
 </section>
 " PARENT_SCOPE)
 endfunction()
