@@ -7,6 +7,9 @@
 #   The site is built for the BELVANO_WEB_URL cached in BUILD_DIR, a configured
 #   build of the program (so both carry the same address); without one, for the
 #   default in cmake/weburl.cmake. <out> is $BELVANO_WEB_BUILD, else build-web.
+#   With BELVANO_DOWNLOADS_DIR set to a folder scripts/gather-downloads.sh
+#   filled (scripts/release.sh does), the home page offers its files;
+#   without it, none.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${BELVANO_WEB_BUILD:-$root/build-web}
@@ -33,7 +36,12 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # The wasm preset (CMakePresets.json) in the chosen folder: the page's module
 # and the site (target belvano_site), and the conformance driver, one file
 # that node runs as it is.
-(cd "$root" && cmake --preset wasm -B "$out" -DBELVANO_WEB_URL="$url" >/dev/null)
+downloads=""
+if [ -n "${BELVANO_DOWNLOADS_DIR:-}" ]; then
+    downloads=$(cd "$BELVANO_DOWNLOADS_DIR" && pwd) || fail "no folder $BELVANO_DOWNLOADS_DIR"
+fi
+(cd "$root" && cmake --preset wasm -B "$out" -DBELVANO_WEB_URL="$url" \
+    -DBELVANO_DOWNLOADS_DIR="$downloads" >/dev/null)
 cmake --build "$out" --target belvano_site numtext_driver -j "${BELVANO_JOBS:-2}"
 
 site=$out/site

@@ -8,6 +8,7 @@
 #   windows-x64(-soft) the plain layers' tests and the Windows program under
 #                      Wine, both extended paths; windows-x86 built and checked
 #   wasm               the plain layers' tests under node, and the site
+#                      offering the installers and the package built above
 #   arm64              the plain layers' tests under qemu-user
 #   fuzz               a short fuzzing run
 # Each step prints its time. BELVANO_FUZZ_SECONDS sets the fuzzing time (60).
@@ -69,7 +70,17 @@ step asan asan
 # 32-bit one built and checked as files), in node and under qemu-user.
 export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
 step windows bash scripts/test-windows.sh
-step wasm workflow wasm
+# The site, offering what this run has built from this checkout: the
+# installers of the windows step and the package the default step's package
+# test made; web_downloads checks the list in Chromium.
+wasm() {
+    bash scripts/gather-downloads.sh build-web/test-downloads build/tests/packaging/deb/belvano_*.deb \
+        build-windows/belvano-*-x64-setup.exe build-windows-x86/belvano-*-x86-setup.exe
+    cmake --preset wasm -DBELVANO_DOWNLOADS_DIR="$root/build-web/test-downloads"
+    cmake --build --preset wasm
+    ctest --preset wasm
+}
+step wasm wasm
 step arm64 workflow arm64
 
 step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"

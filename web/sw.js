@@ -2,6 +2,8 @@
 // its icons and the help pages are cached when the worker installs; every
 // request of the site is then answered from the cache at once and refreshed
 // from the network behind it, so the next visit shows what was published.
+// The downloads (installers, packages) are left to the network: they are
+// large and of no use offline.
 'use strict';
 
 const CACHE = 'belvano-1';
@@ -45,9 +47,12 @@ self.addEventListener('activate', (event) => {
     })());
 });
 
+const DOWNLOADS = new URL('downloads/', self.registration.scope).href;
+
 self.addEventListener('fetch', (event) => {
     const request = event.request;
-    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin)
+    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin
+        || request.url.startsWith(DOWNLOADS))
         return;
     event.respondWith((async () => {
         const cache = await caches.open(CACHE);

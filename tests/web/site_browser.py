@@ -310,6 +310,7 @@ class PhonePage(unittest.TestCase):
         for link in links:
             with self.subTest(link=link), urlopen(link) as reply:
                 self.assertEqual(reply.status, 200)
+                reply.read()  # whole, or the server reports a broken pipe for a big file
         help_pages = os.path.join(ARGS.site, "help")
         if os.path.isdir(help_pages):
             linked = {u.rsplit("/", 1)[1] for u in links if "/help/" in u}
