@@ -19,6 +19,10 @@ for preset in windows-x64 windows-x64-soft; do
     echo "== $preset under $(wine --version 2>/dev/null || echo wine)"
     cmake --workflow --preset "$preset" || status=1
 done
+# clang-tidy over what the Windows build compiles: the Windows program and
+# the settings layer's Windows half, which no Linux build reads.
+echo "== clang-tidy over the Windows build"
+bash tests/lint/clang_tidy.sh build-windows 2 || status=1
 # The driver suite (label heavy: the preset leaves the heavy tier out) runs
 # once, against the x87 build's program and its installer.
 echo "== the Windows program under Wine"

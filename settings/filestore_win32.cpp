@@ -73,7 +73,7 @@ std::wstring CreateSibling(const std::wstring& target, const wchar_t* kind, HAND
         wchar_t suffix[64];
         std::swprintf(suffix, 64, L".belvano-%s-%lx-%x", kind, GetCurrentProcessId(),
                       (GetTickCount() << 8) ^ ++counter);
-        const std::wstring name = folder + suffix;
+        std::wstring name = folder + suffix;
         HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {

@@ -105,7 +105,7 @@ std::wstring WideFromUtf8(std::string_view utf8) {
     const std::optional<std::u16string> units = Utf16FromUtf8(utf8);
     if (!units)
         return {};
-    return std::wstring(units->begin(), units->end());
+    return {units->begin(), units->end()};
 }
 
 std::string Utf8FromWide(std::wstring_view wide) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy over the program's own sources (base, calc, settings, panel, web, ui,
 # app, win32) that the given build compiles, with the checked-in .clang-tidy, against a built tree's compile_commands.json (the
-# uic headers must exist). Any warning fails.
+# uic headers must exist); a MinGW-w64 build's for the Windows sources. Any warning fails.
 # Usage: tests/lint/clang_tidy.sh <build folder> [jobs]     (CLANG_TIDY overrides the tool)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,15 +28,33 @@ done | sort -z | while IFS= read -r -d '' f; do
 done)
 [ ${#files[@]} -gt 0 ] || fail "no sources found under $root"
 
+# A cross build's compile commands name a MinGW-w64 g++: clang reads them for
+# that target, with that compiler's C++ library headers (clang finds the
+# MinGW-w64 C headers itself, but not a g++ whose folder is named "12-posix").
+extra=()
+compiler=$(sed -n 's/^ *"command": "\([^ ]*w64-mingw32-g++[^ ]*\) .*/\1/p' "$build/compile_commands.json" | head -n1)
+if [ -n "$compiler" ]; then
+    target=${compiler##*/}
+    extra+=("--extra-arg=--target=${target%-g++*}")
+    while IFS= read -r dir; do
+        extra+=("--extra-arg=-isystem$dir")
+    done < <(echo | "$compiler" -xc++ -E -v - 2>&1 | sed -n 's|^ \(/.*/include/c++.*\)$|\1|p')
+fi
+
 # One log per source, so that parallel runs do not interleave their reports.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 export tidy build logs root
 status=0
-printf '%s\0' "${files[@]}" | xargs -0 -n1 -P"$jobs" bash -c '
-    log="$logs/$(echo "${1#"$root"/}" | tr / _).log"
+printf '%s\0' "${files[@]}" | xargs -0 -I{} -P"$jobs" bash -c '
+    file=$1
+    shift
+    log="$logs/$(echo "${file#"$root"/}" | tr / _).log"
+    # Window messages carry handles and pointers in integers.
+    checks=()
+    case $file in "$root"/win32/*) checks=(--checks=-performance-no-int-to-ptr) ;; esac
     "$tidy" -p "$build" --config-file="$root/.clang-tidy" --quiet --warnings-as-errors="*" \
-        "$1" >"$log" 2>&1 || mv "$log" "$log.failed"' _ || status=$?
+        "${checks[@]}" "$@" "$file" >"$log" 2>&1 || mv "$log" "$log.failed"' _ {} "${extra[@]}" || status=$?
 
 failed=("$logs"/*.failed)
 if [ -e "${failed[0]}" ]; then
