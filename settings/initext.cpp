@@ -112,24 +112,18 @@ LineParts Classify(std::string_view text, const Line& line) {
     return parts;
 }
 
-// The text's first "\r\n" or "\n", or the platform's when it has none. A
-// lone "\r" ends a line when reading, but added lines never use one.
-std::string_view LineEnding(std::string_view text) {
-    const size_t nl = text.find('\n');
-    if (nl == std::string_view::npos) {
+// Added lines end the platform's way, whatever the text's own lines do, as
+// the profile API writes them.
 #if defined(_WIN32)
-        return "\r\n";
+constexpr std::string_view kEol = "\r\n";
 #else
-        return "\n";
+constexpr std::string_view kEol = "\n";
 #endif
-    }
-    return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
-}
 
 // The bytes that end an unterminated last line: a dangling "\r" only lacks
 // its "\n".
-std::string_view BreakAfter(std::string_view text, std::string_view eol) {
-    return text.ends_with('\r') ? std::string_view("\n") : eol;
+std::string_view BreakAfter(std::string_view text) {
+    return text.ends_with('\r') ? std::string_view("\n") : kEol;
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -176,7 +170,6 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     if (HasLineBreak(value))
         throw std::invalid_argument("INI value cannot be stored");
 
-    const std::string_view eol = LineEnding(content);
     std::string result;
     result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
 
@@ -210,24 +203,18 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
 
     if (anchor) {
         result.append(content.substr(0, anchor->next));
-        if (anchor->ended) {
-            result.append(key).append("=").append(value).append(eol);
-        } else {
-            // The last line of the text had no line break: separate, and keep
-            // the text ending without one.
-            result.append(BreakAfter(content, eol)).append(key).append("=").append(value);
-        }
+        // A last line without a line break is ended first.
+        if (!anchor->ended)
+            result.append(BreakAfter(content));
+        result.append(key).append("=").append(value).append(kEol);
         result.append(content.substr(anchor->next));
         return result;
     }
 
     result.append(content);
-    const bool ended = content.empty() || content.back() == '\n';
-    if (!ended)
-        result.append(BreakAfter(content, eol));
-    result.append("[").append(section).append("]").append(eol);
-    result.append(key).append("=").append(value);
-    if (ended)
-        result.append(eol);
+    if (!content.empty() && content.back() != '\n')
+        result.append(BreakAfter(content));
+    result.append("[").append(section).append("]").append(kEol);
+    result.append(key).append("=").append(value).append(kEol);
     return result;
 }

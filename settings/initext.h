@@ -30,11 +30,12 @@ inline constexpr std::size_t kIniMaxValueLength = 2047;
 std::string FindIniValue(std::string_view content, std::string_view section, std::string_view key);
 
 // The INI text with key in section set to value, every other byte kept (line
-// endings and a missing final newline included). An existing value is replaced
-// in place; a missing key is added after the last key line of the section (or
-// right after its header); a missing section is appended at the end. Added
-// lines use the text's own line ending ("\r\n" or "\n", the first one found;
-// the platform's when it has none). Throws std::invalid_argument for names or
+// endings included). An existing value is replaced in place; a missing key is
+// added after the last key line of the section (or right after its header); a
+// missing section is appended at the end. As the profile API does, every line
+// added ends with the platform's line break ("\r\n" on Windows, "\n"
+// elsewhere), whatever the text's own lines end with, and a last line without
+// one is ended first. Throws std::invalid_argument for names or
 // values that cannot be stored on one line: an empty or "]"-holding section,
 // an empty or "="-holding key, a key starting with ";" or "[", a line break.
 std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,

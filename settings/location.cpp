@@ -3,58 +3,9 @@
 #include "settings/exepath.h"
 
 #include <string_view>
-#include <vector>
-
-namespace {
-
-#if defined(_WIN32)
-constexpr std::string_view kSeparators = "\\/";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
-
-char Folded(char c) {
-#if defined(_WIN32)
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
-#endif
-    return c;
-}
-
-// The path's parts, without empty and "." parts; whether it starts at a root
-// is kept as a leading empty part.
-std::vector<std::string> Parts(std::string_view path) {
-    std::vector<std::string> parts;
-    if (!path.empty() && kSeparators.find(path.front()) != std::string_view::npos)
-        parts.emplace_back();
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t end = path.find_first_of(kSeparators, pos);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view part = path.substr(pos, end - pos);
-        if (!part.empty() && part != ".") {
-            std::string folded;
-            for (const char c : part)
-                folded += Folded(c);
-            parts.push_back(std::move(folded));
-        }
-        pos = end + 1;
-    }
-    return parts;
-}
-
-bool SameFolder(std::string_view a, std::string_view b) {
-    return Parts(a) == Parts(b);
-}
-
-} // namespace
 
 bool UseUserStore(const ProgramFolderFacts& facts) {
-    if (!facts.writable)
-        return true;
-    return !facts.folder.empty() && !facts.installFolder.empty() &&
-           SameFolder(facts.folder, facts.installFolder);
+    return facts.isInstallFolder || !facts.writable;
 }
 
 std::string ConfiguredInstallFolder() {

@@ -7,16 +7,13 @@
 #include <string>
 
 struct ProgramFolderFacts {
-    std::string folder;        // the program's folder, links resolved
-    std::string installFolder; // the folder the build installs programs to; empty when unknown
-    bool writable = false;     // whether the user may create files in folder
+    bool isInstallFolder = false; // the folder is the one the build installs programs to
+    bool writable = false;        // whether the user may create files in the folder
 };
 
 // True when the settings belong in the user's own store rather than beside the
-// program: the folder is the install folder, or the user may not write there.
-// The two folders are compared as canonical paths; the caller resolves their
-// links, and repeated or trailing separators and "." parts do not count (on
-// Windows neither do the separator's kind and the case of ASCII letters).
+// program: the program's folder is the install folder, or the user may not
+// write there.
 bool UseUserStore(const ProgramFolderFacts& facts);
 
 // The folder the build installs programs to, as configured; empty when the

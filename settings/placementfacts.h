@@ -26,15 +26,12 @@ bool FolderWritable(const std::string& folder);
 // The folder part of a path: up to its last "\" or "/"; "." when none.
 std::string WindowsFolderOf(const std::string& path);
 
-// A canonical spelling of a folder for comparing one with another: the full
-// path, "/" separators, upper case as the file system folds it, no trailing
-// separator, and a leading "/" ("/C:/PROGRAM FILES/BELVANO"), so that two
-// spellings of one folder give the same text.
-std::string CanonicalFolder(const std::string& folder);
-
-#else
-
-// The facts about the folder of a program at exePath.
-ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath);
-
 #endif
+
+// The facts about the folder of a program at exePath. It is the install
+// folder when both name one folder (the same file, links and junctions
+// followed): any name of that folder counts, a short 8.3 name, a drive made
+// with subst, Wine's Z: path, a bind mount or a link, as does any spelling.
+// An empty installFolder is no folder.
+ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath,
+                                        const std::string& installFolder);

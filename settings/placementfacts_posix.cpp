@@ -1,36 +1,24 @@
 #include "settings/placementfacts.h"
 
+#include "settings/filestore.h"
+
 #if !defined(_WIN32)
 
 #include <cstdlib>
-#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The path with every link resolved, or the path itself when that fails (it
-// may not exist, or be too long for the system to resolve).
-std::string Resolved(const std::string& path) {
-    if (path.empty())
-        return path;
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : path;
-}
-
-} // namespace
-
-ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath) {
-    ProgramFolderFacts facts;
+ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath,
+                                        const std::string& installFolder) {
     const size_t slash = exePath.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
                                                           : exePath.substr(0, slash);
-    facts.folder = Resolved(folder);
-    facts.installFolder = Resolved(ConfiguredInstallFolder());
-    facts.writable = access(facts.folder.c_str(), W_OK | X_OK) == 0;
+    ProgramFolderFacts facts;
+    // Device and inode: the text of a path says nothing about a bind mount.
+    facts.isInstallFolder = !installFolder.empty() && SameFile(folder, installFolder);
+    facts.writable = access(folder.c_str(), W_OK | X_OK) == 0;
     return facts;
 }
 
@@ -39,7 +27,7 @@ IniPlacementFacts GatherPlacementFacts(const std::string& exePath) {
     facts.exePath = exePath;
     if (exePath.empty())
         return facts;
-    facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath));
+    facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath, ConfiguredInstallFolder()));
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
         facts.xdgConfigHome = xdg;
     // An empty HOME (as some services and sudo set it) says nothing: the user

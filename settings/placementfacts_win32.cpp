@@ -4,6 +4,7 @@
 // that read every source, such as the lint, from tripping over <windows.h>.
 #if defined(_WIN32)
 
+#include "settings/filestore.h"
 #include "settings/utf16.h"
 
 #include <windows.h>
@@ -64,49 +65,17 @@ std::string WindowsFolderOf(const std::string& path) {
     return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
 }
 
-std::string CanonicalFolder(const std::string& folder) {
-    const std::wstring wide = WideFromUtf8(folder);
-    if (wide.empty())
-        return {};
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0)
-            return {};
-        if (n < full.size()) {
-            full.resize(n);
-            break;
-        }
-        full.resize(n);
-    }
-    // Short names (PROGRA~1) spell the same folder; the long form is the one
-    // to compare. A folder that does not exist keeps its spelling.
-    std::wstring longForm(full.size() + 1, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetLongPathNameW(full.c_str(), longForm.data(), static_cast<DWORD>(longForm.size()));
-        if (n == 0) {
-            longForm = full;
-            break;
-        }
-        if (n < longForm.size()) {
-            longForm.resize(n);
-            break;
-        }
-        longForm.resize(n);
-    }
-    if (!longForm.empty())
-        CharUpperBuffW(longForm.data(), static_cast<DWORD>(longForm.size()));
-    for (wchar_t& c : longForm) {
-        if (c == L'\\')
-            c = L'/';
-    }
-    while (longForm.size() > 1 && longForm.back() == L'/')
-        longForm.pop_back();
-    if (!longForm.starts_with(L'/'))
-        longForm.insert(0, 1, L'/');
-    return Utf8FromWide(longForm);
+ProgramFolderFacts ProgramFolderFactsOf(const std::string& exePath,
+                                        const std::string& installFolder) {
+    std::string folder = WindowsFolderOf(exePath);
+    if (folder.ends_with(':'))
+        folder += '\\'; // "C:" alone is the current folder of that drive
+    ProgramFolderFacts facts;
+    // Volume and file index: no spelling of a path tells a subst drive, a
+    // junction or Wine's Z: path from the folder it names.
+    facts.isInstallFolder = !installFolder.empty() && SameFile(folder, installFolder);
+    facts.writable = FolderWritable(folder);
+    return facts;
 }
 
 IniPlacementFacts GatherPlacementFacts(const std::string& exePath) {
@@ -115,13 +84,8 @@ IniPlacementFacts GatherPlacementFacts(const std::string& exePath) {
     if (exePath.empty())
         return facts;
     // Windows redirects writes under protected folders only for 32-bit
-    // programs without a manifest; this one must choose for itself. Folders
-    // are compared in the spelling the file system gives them.
-    ProgramFolderFacts folderFacts;
-    folderFacts.folder = CanonicalFolder(WindowsFolderOf(exePath));
-    folderFacts.installFolder = CanonicalFolder(WindowsInstallFolder());
-    folderFacts.writable = FolderWritable(WindowsFolderOf(exePath));
-    facts.userStore = UseUserStore(folderFacts);
+    // programs without a manifest; this one must choose for itself.
+    facts.userStore = UseUserStore(ProgramFolderFactsOf(exePath, WindowsInstallFolder()));
     facts.appData = RoamingAppDataFolder();
     const std::string user = UserIniPath(facts);
     facts.userFileExists =

@@ -8,8 +8,6 @@
 #include <QByteArray>
 #include <QDesktopServices>
 
-#include <cstdlib>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -17,13 +15,6 @@ namespace {
 std::string BaseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The folder with every link resolved, or empty when it cannot be.
-std::string Resolved(const std::string& folder) {
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : std::string();
 }
 
 } // namespace
@@ -39,11 +30,8 @@ InstallPlaces ConfiguredInstallPlaces() {
 std::string InstalledHelpFile(const std::string& exePath, const InstallPlaces& places) {
     if (places.programFolder.empty() || places.dataFolder.empty())
         return {};
-    ProgramFolderFacts facts = ProgramFolderFactsOf(exePath);
-    facts.installFolder = Resolved(places.programFolder);
     // Only the folder counts here, not whether it may be written.
-    facts.writable = true;
-    if (facts.installFolder.empty() || !UseUserStore(facts))
+    if (!ProgramFolderFactsOf(exePath, places.programFolder).isInstallFolder)
         return {};
     return places.dataFolder + "/belvano/" + BaseName(ChangeFileExt(exePath, ".chm"));
 }

@@ -18,8 +18,8 @@ struct InstallPlaces {
 InstallPlaces ConfiguredInstallPlaces();
 
 // The help file the installed program keeps in the data folder, or empty for
-// a program anywhere but the install folder (links resolved, compared as the
-// settings placement compares them): a copy never looks in a folder derived
+// a program anywhere but the install folder (whatever name reaches it, as the
+// settings placement decides): a copy never looks in a folder derived
 // from where it happens to be, which another user may have made.
 std::string InstalledHelpFile(const std::string& exePath, const InstallPlaces& places);
 

@@ -89,13 +89,12 @@ section=5b53657474696e675d # "[Setting]"
 value=624368696e6573653d31 # "bChinese=1"
 sep=${added%%"$section"*}
 rest=${added#"$sep"}
-# The section starts a line of its own with no blank line before it; the file
-# ends in a line break only when it did before.
+# The section starts a line of its own with no blank line before it (a last
+# "\r" is completed), and every line added ends in this system's line break.
 case "$last/$sep/$rest" in
-"0a//${section}0a${value}0a" | "0a//${section}0d0a${value}0d0a") ;;
-"0d/0a/${section}0a${value}" | "0d/0a/${section}0d0a${value}") ;;
+"0a//${section}0a${value}0a" | "0d/0a/${section}0a${value}0a") ;;
 0a/* | 0d/*) fail "$name: added $added after a last byte $last" ;;
-"$last/0a/${section}0a${value}" | "$last/0d0a/${section}0d0a${value}") ;;
+"$last/0a/${section}0a${value}0a") ;;
 *) fail "$name: added $added after a last byte $last" ;;
 esac
 

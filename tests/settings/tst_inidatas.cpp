@@ -26,7 +26,10 @@
 
 #include <windows.h>
 #else
+#include "settings/placementfacts.h"
+
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -284,7 +287,7 @@ TEST_CASE_FIXTURE(UserStoreFixture, "Two copies of the program on one file") {
     TempDir dir;
     REQUIRE(WriteBytes(dir / "belvano.ini", "[Other]\nk=v\n"));
     { TIniDatas untouched(dir / "belvano"); }
-    CHECK(ReadBytes(dir / "belvano.ini") == "[Other]\nk=v\n[Setting]\nbChinese=1\n");
+    CHECK(ReadBytes(dir / "belvano.ini") == "[Other]\nk=v\n" + Created("1"));
     REQUIRE(WriteBytes(dir / "belvano.ini", Stored(" junk ")));
     { TIniDatas untouched(dir / "belvano"); }
     CHECK(ReadBytes(dir / "belvano.ini") == Stored(" 1 "));
@@ -509,39 +512,67 @@ TEST_CASE("The settings go beside the program or into the user's store") {
     }
 }
 
-TEST_CASE("The user's store is used for an installed program or an unwritable folder") {
+// Unmounts a bind mount before its folders go.
+class BindMount {
+public:
+    BindMount(const std::string& from, const std::string& to) : to_(to) {
+        mounted_ = mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount() {
+        if (mounted_)
+            umount2(to_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    [[nodiscard]] bool mounted() const { return mounted_; }
+
+private:
+    std::string to_;
+    bool mounted_ = false;
+};
+
+// The install folder is known by its device and inode: every name of it
+// counts, any other folder does not, however alike the names.
+TEST_CASE("The install folder is the same folder under any name") {
+    TempDir dir;
+    const std::string install = dir / "usr/bin";
+    REQUIRE(mkdir((dir / "usr").c_str(), 0755) == 0);
+    for (const char* folder : {"usr/bin", "usr/bin2", "usr/bin/tools", "usr/Bin", "copy", "mnt"})
+        REQUIRE(mkdir((dir / folder).c_str(), 0755) == 0);
+    REQUIRE(symlink(install.c_str(), (dir / "linked").c_str()) == 0);
+    REQUIRE(symlink("usr/bin", (dir / "relative").c_str()) == 0);
+    const BindMount bound(install, dir / "mnt");
+    if (!bound.mounted())
+        MESSAGE("bind mounts need root: that name is left out");
     struct Row {
-        const char* folder;
-        const char* installFolder;
-        bool writable;
-        bool userStore;
+        std::string folder, installFolder;
+        bool isInstallFolder;
     };
-    // clang-format off
-    const Row rows[] = {
-        {"/home/u/bin",   "/usr/bin",   true,  false}, // own copy
-        {"/usr/bin",      "/usr/bin",   true,  true},  // installed, writable (root)
-        {"/usr/bin",      "/usr/bin",   false, true},
-        {"/opt/belvano",  "/usr/bin",   false, true},  // elsewhere, not writable
-        {"/usr/bin",      "",           true,  false}, // install folder unknown
-        {"/usr/bin",      "",           false, true},
-        {"/usr/bin/",     "/usr/bin",   true,  true},  // trailing separator
-        {"//usr/./bin",   "/usr/bin//", true,  true},  // repeated separators and dots
-        {"/usr/bin2",     "/usr/bin",   true,  false}, // longer name
-        {"/usr/bin/tools","/usr/bin",   true,  false}, // subfolder
-        {"/usr",          "/usr/bin",   true,  false}, // parent
-        {"/usr/Bin",      "/usr/bin",   true,  false}, // case counts
-        {"/",             "/",          true,  true},  // root folder
-        {"usr/bin",       "/usr/bin",   true,  false}, // relative is not absolute
+    const std::vector<Row> rows = {
+        {install, install, true},
+        {install + "/", install, true},
+        {dir.path() + "//usr/./bin", install + "//", true},
+        {dir / "linked", install, true},
+        {dir / "relative", install, true},
+        {install, dir / "linked", true},
+        {dir / "mnt", install, bound.mounted()},
+        {install, dir / "mnt", bound.mounted()},
+        {dir / "usr/bin2", install, false},      // longer name
+        {dir / "usr/bin/tools", install, false}, // below it
+        {dir / "usr", install, false},           // above it
+        {dir / "usr/Bin", install, false},       // case counts
+        {dir / "copy", install, false},
+        {install, "", false}, // install folder unknown
+        {install, dir / "missing", false},
     };
-    // clang-format on
     for (const Row& row : rows) {
         CAPTURE(row.folder);
         CAPTURE(row.installFolder);
-        ProgramFolderFacts facts;
-        facts.folder = row.folder;
-        facts.installFolder = row.installFolder;
-        facts.writable = row.writable;
-        CHECK(UseUserStore(facts) == row.userStore);
+        const ProgramFolderFacts facts =
+            ProgramFolderFactsOf(row.folder + "/belvano", row.installFolder);
+        CHECK(facts.isInstallFolder == row.isInstallFolder);
+        CHECK(facts.writable);
+        CHECK(UseUserStore(facts) == row.isInstallFolder);
     }
 }
 
@@ -594,9 +625,9 @@ TEST_CASE("A program in a folder the user may not write keeps its own file") {
 }
 
 // The program in the folder the build installs to, there or through a linked
-// folder, keeps its settings in the user's store even when it could write
-// beside itself (as root can), and never creates a file in that folder; a
-// copy in a folder of the user's own keeps them beside itself.
+// or bind-mounted folder, keeps its settings in the user's store even when it
+// could write beside itself (as root can), and never creates a file in that
+// folder; a copy in a folder of the user's own keeps them beside itself.
 TEST_CASE("An installed program keeps its settings in the user's store") {
     const std::string installFolder = ConfiguredInstallFolder();
     REQUIRE(!installFolder.empty());
@@ -605,15 +636,20 @@ TEST_CASE("An installed program keeps its settings in the user's store") {
     const ScopedConfigHome configHome(config);
     const std::string link = dir / "linked";
     REQUIRE(symlink(installFolder.c_str(), link.c_str()) == 0);
+    const std::string mounted = dir / "mnt";
+    REQUIRE(mkdir(mounted.c_str(), 0755) == 0);
+    const BindMount bound(installFolder, mounted);
     const std::string user = config + "/belvano/belvano.ini";
     const std::string beside = installFolder + "/belvano.ini";
     const bool existed = Exists(beside);
     struct Row {
         std::string exe, expected;
     };
-    const Row rows[] = {{installFolder + "/belvano", user},
-                        {link + "/belvano", user},
-                        {dir / "belvano", dir / "belvano.ini"}};
+    std::vector<Row> rows = {{installFolder + "/belvano", user},
+                             {link + "/belvano", user},
+                             {dir / "belvano", dir / "belvano.ini"}};
+    if (bound.mounted())
+        rows.push_back({mounted + "/belvano", user});
     for (const Row& row : rows) {
         TIniDatas datas(row.exe);
         CHECK(datas.FileName == row.expected);
@@ -791,41 +827,6 @@ TEST_CASE("The settings file is never the program") {
 
 #else
 
-// The decision as a function of injected facts, in the spellings Windows
-// allows: a folder the user cannot write is not one Wine can make.
-TEST_CASE("The user's store is used for an installed program or an unwritable folder") {
-    struct Row {
-        const char* name;
-        const char* folder;
-        const char* installFolder;
-        bool writable;
-        bool userStore;
-    };
-#define INSTALL "C:\\Program Files\\Belvano"
-    // clang-format off
-    const Row rows[] = {
-        {"own folder",                          "D:\\工具",                      INSTALL, true,  false},
-        {"own folder, not writable",            "D:\\工具",                      INSTALL, false, true},
-        {"install folder, writable (admin)",    INSTALL,                         INSTALL, true,  true},
-        {"install folder, not writable",        INSTALL,                         INSTALL, false, true},
-        {"another folder under Program Files",  "C:\\Program Files\\Other",      INSTALL, false, true},
-        {"install folder, other spelling",      "c:/program files/belvano/",     INSTALL, true,  true},
-        {"install folder, canonical spelling",  "/C:/PROGRAM FILES/BELVANO",     "/C:/PROGRAM FILES/BELVANO", true, true},
-        {"below the install folder",            INSTALL "\\bin",                 INSTALL, true,  false},
-        {"install folder unknown",              INSTALL,                         "",      true,  false},
-    };
-    // clang-format on
-#undef INSTALL
-    for (const Row& row : rows) {
-        INFO(std::string(row.name));
-        ProgramFolderFacts facts;
-        facts.folder = row.folder;
-        facts.installFolder = row.installFolder;
-        facts.writable = row.writable;
-        CHECK(UseUserStore(facts) == row.userStore);
-    }
-}
-
 TEST_CASE("The settings go beside the program or into the user's store") {
     struct Row {
         const char* name;
@@ -865,6 +866,64 @@ TEST_CASE("The settings go beside the program or into the user's store") {
     }
 }
 
+// A drive letter standing for a folder, as subst makes one; none when the
+// system cannot make one that opens (Wine keeps no such drives).
+class SubstDrive {
+public:
+    explicit SubstDrive(const std::string& folder) : target_(WideFromUtf8(folder)) {
+        const DWORD used = GetLogicalDrives();
+        for (wchar_t letter = L'Y'; letter >= L'M' && name_.empty(); --letter) {
+            if (used & (1u << (letter - L'A')))
+                continue;
+            const std::wstring drive{letter, L':'};
+            if (!DefineDosDeviceW(0, drive.c_str(), target_.c_str()))
+                return;
+            drive_ = drive;
+            if (GetFileAttributesW((drive + L"\\").c_str()) != INVALID_FILE_ATTRIBUTES)
+                name_ = Utf8FromWide(drive) + "\\";
+            return;
+        }
+    }
+    ~SubstDrive() {
+        if (!drive_.empty())
+            DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive_.c_str(),
+                             target_.c_str());
+    }
+    SubstDrive(const SubstDrive&) = delete;
+    SubstDrive& operator=(const SubstDrive&) = delete;
+    [[nodiscard]] const std::string& name() const { return name_; } // "X:\", or empty
+
+private:
+    std::wstring target_;
+    std::wstring drive_;
+    std::string name_;
+};
+
+// The other names Windows or Wine give a folder: its short 8.3 name, and under
+// Wine the Z: path of its Unix location.
+std::vector<std::string> OtherNames(const std::string& folder) {
+    std::vector<std::string> names;
+    const std::wstring wide = WideFromUtf8(folder);
+    wchar_t shortName[MAX_PATH];
+    if (const DWORD n = GetShortPathNameW(wide.c_str(), shortName, MAX_PATH);
+        n > 0 && n < MAX_PATH && Utf8FromWide(shortName) != folder)
+        names.push_back(Utf8FromWide(shortName));
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName) {
+        if (char* path = unixName(wide.c_str())) {
+            std::string z = std::string("Z:") + path;
+            HeapFree(GetProcessHeap(), 0, path);
+            for (char& c : z)
+                c = c == '/' ? '\\' : c;
+            if (Exists(z))
+                names.push_back(z);
+        }
+    }
+    return names;
+}
+
 // The facts themselves, as the program finds them on this system.
 TEST_CASE("The placement facts as Windows gives them") {
     TempDir dir;
@@ -875,32 +934,66 @@ TEST_CASE("The placement facts as Windows gives them") {
     CHECK(!FolderWritable(folder + "\\没有"));
     CHECK(!Exists(folder + "\\没有"));
 
-    // One folder, many spellings.
-    const std::string canonical = CanonicalFolder(folder);
-    CHECK(!canonical.empty());
-    std::string lower = folder;
-    for (char& c : lower)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    std::string slashes = folder + "\\";
-    for (char& c : slashes)
-        c = c == '\\' ? '/' : c;
-    CHECK(CanonicalFolder(lower) == canonical);
-    CHECK(CanonicalFolder(slashes) == canonical);
-    CHECK(CanonicalFolder(folder + "\\.\\x\\..") == canonical);
-    wchar_t shortName[MAX_PATH];
-    if (GetShortPathNameW(WideFromUtf8(folder).c_str(), shortName, MAX_PATH) > 0)
-        CHECK(CanonicalFolder(Utf8FromWide(shortName)) == canonical);
-    CHECK(CanonicalFolder(folder + "2") != canonical);
-    CHECK(CanonicalFolder(folder + "\\sub") != canonical);
-
     const std::string appData = RoamingAppDataFolder();
     CHECK(!appData.empty());
     CHECK(Exists(appData));
     CHECK(WindowsInstallFolder().ends_with("\\Belvano"));
 }
 
+// The install folder is known by volume and file index: every name and
+// spelling of it counts, any other folder does not, however alike the names.
+TEST_CASE("The install folder is the same folder under any name") {
+    TempDir dir;
+    const std::string install = dir / "Program Files";
+    for (const char* name : {"Program Files", "Program Files\\Belvano", "Program Files2"})
+        REQUIRE(fs::create_directory(Fs(dir / name)));
+    std::string lower = install;
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    std::string slashes = install + "\\";
+    for (char& c : slashes)
+        c = c == '\\' ? '/' : c;
+    struct Row {
+        std::string folder, installFolder;
+        bool isInstallFolder;
+    };
+    std::vector<Row> rows = {
+        {install, install, true},
+        {lower, install, true},
+        {install, slashes, true},
+        {install + "\\.\\x\\..", install, true},
+        {dir / "Program Files2", install, false},         // longer name
+        {dir / "Program Files\\Belvano", install, false}, // below it
+        {dir.path(), install, false},                     // above it
+        {install, "", false},                             // install folder unknown
+        {install, dir / "missing", false},
+    };
+    const std::vector<std::string> names = OtherNames(install);
+    for (const std::string& name : names) {
+        rows.push_back({name, install, true});
+        rows.push_back({install, name, true});
+    }
+    const SubstDrive subst(install);
+    if (!subst.name().empty()) {
+        rows.push_back({subst.name(), install, true});
+        rows.push_back({subst.name() + "Belvano", install, false});
+    }
+    MESSAGE(names.size() << " other names of the folder, subst drive "
+                         << (subst.name().empty() ? "none" : subst.name()));
+    for (const Row& row : rows) {
+        CAPTURE(row.folder);
+        CAPTURE(row.installFolder);
+        const ProgramFolderFacts facts =
+            ProgramFolderFactsOf(row.folder + "\\belvano.exe", row.installFolder);
+        CHECK(facts.isInstallFolder == row.isInstallFolder);
+        CHECK(facts.writable);
+        CHECK(UseUserStore(facts) == row.isInstallFolder);
+    }
+}
+
 // The program in the install folder keeps its settings in the user's store,
-// however the folder is spelt and even though it could write beside itself
+// by whatever name it was started (Wine's Z: path, a short name, a subst
+// drive) and however the folder is spelt, and even though it could write beside itself
 // (the test runs with rights to Program Files); until that file exists, the
 // one an administrator left beside the program gives the first default.
 TEST_CASE("An installed program keeps its settings in the user's store") {
@@ -926,10 +1019,17 @@ TEST_CASE("An installed program keeps its settings in the user's store") {
     std::string spelt = install + "\\";
     for (char& c : spelt)
         c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    {
-        TIniDatas datas(spelt + "belvano.exe");
+    std::vector<std::string> names = OtherNames(install);
+    names.push_back(spelt);
+    const SubstDrive subst(install);
+    if (!subst.name().empty())
+        names.push_back(subst.name());
+    for (const std::string& name : names) {
+        CAPTURE(name);
+        TIniDatas datas(name + "\\belvano.exe");
         CHECK(datas.FileName == user);
         CHECK(datas.bChinese); // the user's file, once it exists
+        datas.MarkChosen();
     }
     CHECK(Entries(install) == Names({"belvano.ini"}));
 

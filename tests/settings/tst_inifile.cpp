@@ -400,7 +400,8 @@ TEST_CASE("FindIniValue finds the key within its section as profile files do") {
     }
 }
 
-// Lines added to a text without a "\n" end the platform's way.
+// Every line added ends the platform's way (kEol), whatever the text's own
+// lines end with, as the profile API writes them.
 TEST_CASE("SetIniValue changes the one value and keeps every other byte") {
     struct Row {
         const char* name;
@@ -417,24 +418,26 @@ TEST_CASE("SetIniValue changes the one value and keeps every other byte") {
         {"replace empty",                       "[Setting]\nbChinese=\n", "0", "[Setting]\nbChinese=0\n"},
         {"key without =",                       "[Setting]\nbChinese\n", "0", "[Setting]\nbChinese=0\n"},
         {"replace in first section only",       "[Setting]\nbChinese=1\n[Setting]\nbChinese=1\n", "0", "[Setting]\nbChinese=0\n[Setting]\nbChinese=1\n"},
-        {"add after last key line",             "[Setting]\nx=1\n\n; note\n[Other]\na=b\n", "0", "[Setting]\nx=1\nbChinese=0\n\n; note\n[Other]\na=b\n"},
-        {"add to empty section",                "[Setting]\n; c\n[Other]\n", "0", "[Setting]\nbChinese=0\n; c\n[Other]\n"},
-        {"add to first of two sections",        "[Setting]\nx=1\n[Setting]\nbChinese=1\n", "0", "[Setting]\nx=1\nbChinese=0\n[Setting]\nbChinese=1\n"},
-        {"add section at end",                  "[Other]\na=b\n\n", "0", "[Other]\na=b\n\n[Setting]\nbChinese=0\n"},
+        {"add after last key line",             "[Setting]\nx=1\n\n; note\n[Other]\na=b\n", "0", "[Setting]\nx=1\nbChinese=0" kEol "\n; note\n[Other]\na=b\n"},
+        {"add to empty section",                "[Setting]\n; c\n[Other]\n", "0", "[Setting]\nbChinese=0" kEol "; c\n[Other]\n"},
+        {"add to first of two sections",        "[Setting]\nx=1\n[Setting]\nbChinese=1\n", "0", "[Setting]\nx=1\nbChinese=0" kEol "[Setting]\nbChinese=1\n"},
+        {"add section at end",                  "[Other]\na=b\n\n", "0", "[Other]\na=b\n\n[Setting]" kEol "bChinese=0" kEol},
         {"crlf, replace",                       "[Setting]\r\nbChinese=1\r\n", "0", "[Setting]\r\nbChinese=0\r\n"},
-        {"crlf, add key",                       "[Setting]\r\nx=1\r\n[O]\r\n", "0", "[Setting]\r\nx=1\r\nbChinese=0\r\n[O]\r\n"},
-        {"crlf, add section",                   "[Other]\r\na=b\r\n", "0", "[Other]\r\na=b\r\n[Setting]\r\nbChinese=0\r\n"},
+        {"crlf, add key",                       "[Setting]\r\nx=1\r\n[O]\r\n", "0", "[Setting]\r\nx=1\r\nbChinese=0" kEol "[O]\r\n"},
+        {"crlf, add section",                   "[Other]\r\na=b\r\n", "0", "[Other]\r\na=b\r\n[Setting]" kEol "bChinese=0" kEol},
         {"no final newline, replace",           "[Setting]\nbChinese=1", "0", "[Setting]\nbChinese=0"},
-        {"no final newline, add key",           "[Setting]\nx=1", "0", "[Setting]\nx=1\nbChinese=0"},
-        {"no final newline, add key, crlf",     "[Setting]\r\nx=1", "0", "[Setting]\r\nx=1\r\nbChinese=0"},
-        {"lone CR ends the text, add key",      "[Setting]\r\nx=1\r", "0", "[Setting]\r\nx=1\r\nbChinese=0"},
+        {"no final newline, add key",           "[Setting]\nx=1", "0", "[Setting]\nx=1" kEol "bChinese=0" kEol},
+        {"no final newline, add key, crlf",     "[Setting]\r\nx=1", "0", "[Setting]\r\nx=1" kEol "bChinese=0" kEol},
+        {"lone CR ends the text, add key",      "[Setting]\r\nx=1\r", "0", "[Setting]\r\nx=1\r\nbChinese=0" kEol},
         {"lone CR, replace",                    "[Setting]\rbChinese=1\rx=2\r", "0", "[Setting]\rbChinese=0\rx=2\r"},
         {"lone CR, add key",                    "[Setting]\rx=1\r[O]\r", "0", "[Setting]\rx=1\rbChinese=0" kEol "[O]\r"},
-        {"lone CR, add section",                "[O]\ra=b\r", "0", "[O]\ra=b\r\n[Setting]" kEol "bChinese=0"},
-        {"[ without ] stays in the section",    "[Setting]\n[x\n[O]\n", "0", "[Setting]\n[x\nbChinese=0\n[O]\n"},
-        {"section name to the last ], add",     "[Setting]]\nbChinese=1\n", "0", "[Setting]]\nbChinese=1\n[Setting]\nbChinese=0\n"},
-        {"no final newline, header only",       "[Setting]", "0", "[Setting]" kEol "bChinese=0"},
-        {"no final newline, add section",       "[Other]\na=b", "0", "[Other]\na=b\n[Setting]\nbChinese=0"},
+        {"lone CR, add section",                "[O]\ra=b\r", "0", "[O]\ra=b\r\n[Setting]" kEol "bChinese=0" kEol},
+        {"[ without ] stays in the section",    "[Setting]\n[x\n[O]\n", "0", "[Setting]\n[x\nbChinese=0" kEol "[O]\n"},
+        {"section name to the last ], add",     "[Setting]]\nbChinese=1\n", "0", "[Setting]]\nbChinese=1\n[Setting]" kEol "bChinese=0" kEol},
+        {"no final newline, header only",       "[Setting]", "0", "[Setting]" kEol "bChinese=0" kEol},
+        {"no final newline, add section",       "[Other]\na=b", "0", "[Other]\na=b" kEol "[Setting]" kEol "bChinese=0" kEol},
+        {"no final newline, add section, crlf", "[Other]\r\na=b", "0", "[Other]\r\na=b" kEol "[Setting]" kEol "bChinese=0" kEol},
+        {"text before any section, no newline", "Data before section", "0", "Data before section" kEol "[Setting]" kEol "bChinese=0" kEol},
         {"NUL bytes kept",                      Bytes("[O]\na=\0\n[Setting]\nbChinese=1\n"), "0", Bytes("[O]\na=\0\n[Setting]\nbChinese=0\n")},
     };
     // clang-format on
@@ -544,8 +547,8 @@ TEST_CASE("Settings files in each encoding") {
         const std::string order = big ? "UTF-16 BE" : "UTF-16 LE";
         // clang-format off
         rows.push_back({order + ", replace",                         Utf16(u"; 波动\r\n[Setting]\r\nbChinese=1\r\n[B]\r\nk=😀\r\n", big), "1", Utf16(u"; 波动\r\n[Setting]\r\nbChinese=0\r\n[B]\r\nk=😀\r\n", big)});
-        rows.push_back({order + ", add key",                         Utf16(u"[Setting]\r\nnote=中文\r\n", big), "", Utf16(u"[Setting]\r\nnote=中文\r\nbChinese=0\r\n", big)});
-        rows.push_back({order + ", add section, no final newline",   Utf16(u"[Other]\na=b", big), "", Utf16(u"[Other]\na=b\n[Setting]\nbChinese=0", big)});
+        rows.push_back({order + ", add key",                         Utf16(u"[Setting]\r\nnote=中文\r\n", big), "", Utf16(u"[Setting]\r\nnote=中文\r\nbChinese=0" kEolU, big)});
+        rows.push_back({order + ", add section, no final newline",   Utf16(u"[Other]\na=b", big), "", Utf16(u"[Other]\na=b" kEolU "[Setting]" kEolU "bChinese=0" kEolU, big)});
         rows.push_back({order + ", mark only",                       Utf16(u"", big), "", Utf16(u"[Setting]" kEolU "bChinese=0" kEolU, big)});
         rows.push_back({order + ", lone surrogates and NUL kept",    Utf16(u"[O]\nx=" + lone + u'\0' + u"\n[Setting]\nbChinese=1\n", big), "1", Utf16(u"[O]\nx=" + lone + u'\0' + u"\n[Setting]\nbChinese=0\n", big)});
         rows.push_back({order + ", odd last byte kept",              Utf16(u"[Setting]\nbChinese=1\n", big) + "A", "1", Utf16(u"[Setting]\nbChinese=0\n", big) + "A"});
