@@ -33,13 +33,17 @@ SCRIPT
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-# Chinese needs the prefix to link Windows' font names to an installed CJK
-# font; without a window manager every close waits for one unless Wine
-# manages no window.
-font=$(fc-list :lang=zh file | head -n1 | sed 's/: *$//')
-[ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
-face=$(fc-query -f '%{family[0]}' "$font")
-ui_face=$(fc-match -f '%{family[0]}' sans-serif)
+# Chinese needs the prefix to link Windows' font names to a CJK face: the one
+# the test machine installs (fonts-arphic-gbsn00lp), found by its family name
+# whatever other CJK fonts there are (a collection such as Noto's, whose
+# names Wine reads otherwise, must never be the one linked). Without a window
+# manager every close waits for one unless Wine manages no window.
+face="AR PL SungtiL GB"
+font=$(fc-list -f '%{file}\n' "$face" | sort | head -n1)
+[ -n "$font" ] || { echo "no \"$face\" font installed (fonts-arphic-gbsn00lp)"; exit 1; }
+# The Latin face for Windows' UI names, the same under any locale (a language
+# in the pattern alone does not stop FC_LANG=zh-cn picking a CJK face).
+ui_face=$(FC_LANG=en fc-match -f '%{family[0]}' sans-serif)
 # Wine's own fonts: Tahoma, the system font, and Marlett, whose glyphs are
 # the title bars' buttons (without it they show "0", "1" and "r"). Debian's
 # Wine does not load them from where fonts-wine puts them: the prefix names
