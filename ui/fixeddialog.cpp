@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -48,14 +49,22 @@ void FitLabelHeights(QWidget* window) {
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text().isEmpty())
             continue;
-        // Some faces draw below their declared descent: the text's own ink
-        // counts, and one pixel more for glyphs placed at fractional
-        // positions when scaled.
+        // A character the face lacks comes from another, whose ascent and
+        // descent the line takes on (Noto's CJK faces are much taller than
+        // the Song face): the laid-out line counts, not the font alone. Some
+        // faces draw below their declared descent: the text's own ink counts
+        // too, and one pixel more for glyphs placed at fractional positions
+        // when scaled.
         const QFontMetricsF metrics(label->font());
-        const qreal below =
-            std::max({metrics.descent(), metrics.boundingRect(label->text()).bottom(),
-                      metrics.tightBoundingRect(label->text()).bottom()});
-        const int needed = static_cast<int>(std::ceil(metrics.ascent() + below)) + 1;
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qreal above = std::max(metrics.ascent(), line.ascent());
+        const qreal below = std::max({line.descent(), metrics.descent(),
+                                      metrics.boundingRect(label->text()).bottom(),
+                                      metrics.tightBoundingRect(label->text()).bottom()});
+        const int needed = static_cast<int>(std::ceil(above + below)) + 1;
         if (label->height() < needed)
             label->resize(label->width(), needed);
     }
