@@ -33,8 +33,9 @@ function(belvano_target_platform target)
     if(NOT EMSCRIPTEN)
         return()
     endif()
+    # One option group, the path quoted in it: a source folder may hold spaces.
     target_compile_options(${target} PRIVATE -fexceptions
-        "SHELL:-include ${PROJECT_SOURCE_DIR}/web/compat/bit_cast.h")
+        "SHELL:-include \"${PROJECT_SOURCE_DIR}/web/compat/bit_cast.h\"")
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
         target_link_options(${target} PRIVATE -fexceptions)

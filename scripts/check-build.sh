@@ -6,7 +6,10 @@
 #  2. with a multi-configuration generator (Ninja Multi-Config): configure,
 #     build Release, run the fast tests once;
 #  3. as a subproject: a scratch parent project that add_subdirectory()s this
-#     one builds the program and the tests, and sees the tests.
+#     one builds the program and the tests, and sees the tests;
+#  4. from a folder whose path holds spaces: every preset that builds a
+#     product (default, windows-x64, wasm) configures and builds it, tests
+#     left out (they have their own runs).
 # Usage: scripts/check-build.sh     (BELVANO_CHECK_BUILD overrides the
 # multi-configuration build folder)
 set -euo pipefail
@@ -38,7 +41,8 @@ cmake --build "$multi" --config Release -j "$jobs"
 # 3. Subproject of a scratch parent, built inside the parent's temporary
 # folder: a fresh tree each run, gone afterwards.
 parent=$(mktemp -d)
-trap 'rm -rf "$parent"' EXIT
+spaced=$(mktemp -d)
+trap 'rm -rf "$parent" "$spaced"' EXIT
 # The path inside a quoted CMake argument: \, " and $ escaped.
 quoted=$(printf '%s' "$root" | sed 's/[\\"$]/\\&/g')
 cat >"$parent/CMakeLists.txt" <<EOF
@@ -53,3 +57,22 @@ cmake --build "$parent/build" -j "$jobs"
 tests=$(cd "$parent/build" && ctest -N | sed -n 's/^Total Tests: //p')
 [ "${tests:-0}" -gt 0 ] || fail "the parent project sees no tests of the subproject"
 echo "check-build: multi-configuration and subproject builds pass ($tests tests seen by the parent)"
+
+# 4. A copy of this tree (as a clone has it) under a path with spaces; each
+# preset's default targets without the tests are its products: the program
+# and its help, the Windows program and its installer, the site.
+copy="$spaced/second copy/deeper/bv"
+mkdir -p "$copy"
+tar -C "$root" --exclude='./build*' --exclude=./.git --exclude=./.cache -cf - . |
+    tar -C "$copy" -xf -
+for preset in default windows-x64 wasm; do
+    (cd "$copy" && cmake --preset "$preset" -DBELVANO_BUILD_TESTS=OFF >/dev/null &&
+        cmake --build --preset "$preset" -j "$jobs") ||
+        fail "preset $preset does not build from a folder whose path holds spaces"
+done
+for product in build/belvano build-windows/win32/belvano.exe build-web/site/index.html; do
+    [ -f "$copy/$product" ] || fail "the copy under a path with spaces built no $product"
+done
+compgen -G "$copy/build-windows/belvano-*-x64-setup.exe" >/dev/null ||
+    fail "the copy under a path with spaces built no Windows installer"
+echo "check-build: the products build from a path with spaces ($copy)"
