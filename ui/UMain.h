@@ -69,8 +69,6 @@ private:
     void ShowResults(const FieldTexts& shown);
     // Takes the user's decimal symbol, at start and whenever the locale changes.
     void ReadDecimalSymbol();
-    void ApplyChinese();
-    void ApplyEnglish();
 
     // The layout's controls, built by uic; held here only.
     std::unique_ptr<Ui::TFrmMain> ui;
