@@ -17,7 +17,7 @@ bare_init
 debs=("$DEB_DIR"/belvano_*.deb)
 [ -f "${debs[0]}" ] || bare_fail "no package in $DEB_DIR"
 
-bare_timed mmdebstrap bare_make_root openbox
+bare_timed "the root" bare_make_root openbox
 bare_timed "install of the package" bare_install_deb "${debs[0]}" -o APT::Install-Recommends=true
 for package in belvano xchm xdg-utils; do
     bare_in dpkg-query -W -f='${Status}\n' "$package" | grep -qx 'install ok installed' ||
