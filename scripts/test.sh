@@ -83,9 +83,9 @@ lane_wait() {
 }
 trap 'lane_wait || true; rm -rf "$lanes"' EXIT
 
-# The steps run their tests from the build folder below the one of the
-# default step (ctest --test-dir), each keeping its own record (Testing/),
-# so that a lane and a step never write the same one.
+# The steps after the default one run its build's tests from a folder
+# inside it (ctest --test-dir), where CTest keeps that run's record
+# (Testing/): the lane and a step never write the same one.
 ctest_in() {
     local dir=$1
     shift

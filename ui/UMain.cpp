@@ -99,16 +99,20 @@ void TFrmMain::ShowResults(const FieldTexts& shown) {
     SetFieldText(ui->EditV, shown.v);
 }
 
+void TFrmMain::Calculate(CalcButton button) {
+    ShowResults(Calc.Click(button, Typed()));
+}
+
 void TFrmMain::BtnCalcFClick() {
-    ShowResults(Calc.Click(CalcButton::Frequency, Typed()));
+    Calculate(CalcButton::Frequency);
 }
 
 void TFrmMain::BtnCalcVClick() {
-    ShowResults(Calc.Click(CalcButton::Speed, Typed()));
+    Calculate(CalcButton::Speed);
 }
 
 void TFrmMain::BtnCalceWaveClick() {
-    ShowResults(Calc.Click(CalcButton::Wavelength, Typed()));
+    Calculate(CalcButton::Wavelength);
 }
 
 void TFrmMain::ReadDecimalSymbol() {

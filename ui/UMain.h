@@ -67,6 +67,8 @@ protected:
 private:
     [[nodiscard]] FieldTexts Typed() const;
     void ShowResults(const FieldTexts& shown);
+    // One calculator button's click: the panel reads the fields, the window shows its texts.
+    void Calculate(CalcButton button);
     // Takes the user's decimal symbol, at start and whenever the locale changes.
     void ReadDecimalSymbol();
 
