@@ -31,9 +31,10 @@ case "${1:-}" in
 --quick)
     bash scripts/setup.sh test
     start=$SECONDS
-    cmake --workflow --preset quick
+    status=0
+    cmake --workflow --preset quick || status=$?
     echo "quick: $((SECONDS - start)) s"
-    exit 0
+    exit "$status"
     ;;
 "") ;;
 *)
