@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
-# Checks that Belvano builds beyond the one single-configuration tree the
-# suite uses:
+# Checks that Belvano builds beyond the single-configuration trees the suite
+# uses (the asan preset shows the multi-configuration generator):
 #  1. no CMake file names the top-level folders (CMAKE_SOURCE_DIR,
 #     CMAKE_BINARY_DIR) where this project's own are meant;
-#  2. with a multi-configuration generator (Ninja Multi-Config): configure,
-#     build Release, run the fast tests once;
-#  3. as a subproject: a scratch parent project that add_subdirectory()s this
-#     one builds the program and the tests, and sees the tests;
-#  4. from a folder whose path holds spaces: every preset that builds a
+#  2. as a subproject: a scratch parent project that add_subdirectory()s this
+#     one sees its tests, builds the program, and builds and runs a small
+#     program of its own on the panel library.
+#  3. from a folder whose path holds spaces: every preset that builds a
 #     product (default, windows-x64, wasm) configures and builds it, tests
 #     left out (they have their own runs).
-# Usage: scripts/check-build.sh     (BELVANO_CHECK_BUILD overrides the
-# multi-configuration build folder)
+# Usage: scripts/check-build.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${BELVANO_CHECK_BUILD:-$root/build-check}
 jobs=${BELVANO_JOBS:-2}
 
 fail() {
@@ -30,15 +27,7 @@ misuses=$(find "$root" -path "$root/build*" -prune -o -path "$root/.git" -prune 
 [ -z "$misuses" ] ||
     fail "use PROJECT_/CMAKE_CURRENT_ folders (or mark a meant top-level use):"$'\n'"$misuses"
 
-# 2. Multi-configuration generator.
-multi=$work/multi
-# The default preset with the generator swapped.
-(cd "$root" && cmake --preset default -B "$multi" -G "Ninja Multi-Config" >/dev/null)
-cmake --build "$multi" --config Release -j "$jobs"
-(cd "$multi" && ctest -C Release --output-on-failure --timeout 900 -j "$jobs" \
-    -LE '^(heavy|package|lint)$')
-
-# 3. Subproject of a scratch parent, built inside the parent's temporary
+# 2. Subproject of a scratch parent, built inside the parent's temporary
 # folder: a fresh tree each run, gone afterwards.
 parent=$(mktemp -d)
 spaced=$(mktemp -d)
@@ -50,15 +39,36 @@ cmake_minimum_required(VERSION 3.22)
 project(BelvanoParent LANGUAGES CXX)
 enable_testing()
 add_subdirectory("$quoted" belvano)
+add_executable(consumer consumer.cpp)
+target_link_libraries(consumer PRIVATE belvano_panel)
 EOF
+# The panel's header and library, as another program of the parent uses them.
+cat >"$parent/consumer.cpp" <<'CPP'
+#include "panel/calcpanel.h"
+#include <cstdio>
+int main()
+{
+    CalcPanel panel;
+    const FieldTexts shown = panel.Click(CalcButton::Speed, {"50", "0", "6"});
+    std::puts(shown.v.c_str());
+    return shown.v == "300" ? 0 : 1;
+}
+CPP
 cmake -S "$parent" -B "$parent/build" -G Ninja >/dev/null
-cmake --build "$parent/build" -j "$jobs"
+# The program and the consumer: every test is built and run by the suite's
+# own builds, whose CMake code is this same code.
+targets=(belvano consumer)
+if ninja -C "$parent/build" -t targets all | grep -q '^belvano_help:'; then
+    targets+=(belvano_help) # the help file beside the program, where chmcmd is there
+fi
+cmake --build "$parent/build" -j "$jobs" --target "${targets[@]}"
 [ -x "$parent/build/belvano/belvano" ] || fail "the subproject built no belvano program"
+"$parent/build/consumer" || fail "the parent's program on the panel library computed a wrong speed"
 tests=$(cd "$parent/build" && ctest -N | sed -n 's/^Total Tests: //p')
 [ "${tests:-0}" -gt 0 ] || fail "the parent project sees no tests of the subproject"
-echo "check-build: multi-configuration and subproject builds pass ($tests tests seen by the parent)"
+echo "check-build: the subproject build passes ($tests tests seen by the parent)"
 
-# 4. A copy of this tree (as a clone has it) under a path with spaces; each
+# 3. A copy of this tree (as a clone has it) under a path with spaces; each
 # preset's default targets without the tests are its products: the program
 # and its help, the Windows program and its installer, the site.
 copy="$spaced/second copy/deeper/bv"
@@ -66,7 +76,7 @@ mkdir -p "$copy"
 tar -C "$root" --exclude='./build*' --exclude=./.git --exclude=./.cache -cf - . |
     tar -C "$copy" -xf -
 for preset in default windows-x64 wasm; do
-    (cd "$copy" && cmake --preset "$preset" -DBELVANO_BUILD_TESTS=OFF >/dev/null &&
+    (cd "$copy" && cmake --preset "$preset" -DBELVANO_BUILD_TESTS=OFF -DBELVANO_BUILD_BENCHMARKS=OFF >/dev/null &&
         cmake --build --preset "$preset" -j "$jobs") ||
         fail "preset $preset does not build from a folder whose path holds spaces"
 done

@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" run
 cd "$root"
-# The test tools are not installed by the run group: no tests, and warnings
-# stay warnings.
-cmake --preset default -DBELVANO_BUILD_TESTS=OFF -DBELVANO_WARNINGS_AS_ERRORS=OFF >/dev/null
+# The test tools are not installed by the run group: no tests, no
+# benchmarks, and warnings stay warnings.
+cmake --preset default -DBELVANO_BUILD_TESTS=OFF -DBELVANO_BUILD_BENCHMARKS=OFF \
+    -DBELVANO_WARNINGS_AS_ERRORS=OFF >/dev/null
 # The program and its help file beside it (when chmcmd is there to make it).
 targets=(belvano)
 if ninja -C build -t targets all | grep -q '^belvano_help:'; then

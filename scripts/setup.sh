@@ -24,7 +24,7 @@ run      fp-utils libc-bin xdg-utils xchm
 package  dpkg-dev file desktop-file-utils appstream
 # tests: QR decoder, X server and tools, benchmark, sanitizers, help file reader
 test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
-test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev googletest
+test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev
 # lint tests
 test     clang-tidy clang-format
 # the web site: WebAssembly build, its tests in node and a headless browser

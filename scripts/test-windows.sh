@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds for Windows with MinGW-w64 and tests under Wine: the presets
-# windows-x64 (the x87 unit's long double, build-windows/) and
-# windows-x64-soft (the software extended format, build-windows-soft/) build
-# the plain C++ layers with their tests, the native Windows program and its
-# installer, and run every test through CTest's cross-compiling emulator,
-# the driver suite of tests/win32/ included; windows-x86 (build-windows-x86/)
-# builds the 32-bit program and installer and checks them as files. Needs
-# what `scripts/setup.sh test` installs.
+# Cross-builds for Windows with MinGW-w64 and tests under Wine: the preset
+# windows-x64 (the x87 unit's long double, build-windows/) builds the plain
+# C++ layers with their tests, the native Windows program and its installer,
+# and runs every test through CTest's cross-compiling emulator, the driver
+# suite of tests/win32/ included; windows-x64-soft (the software extended
+# format, build-windows-soft/) builds and runs the number core's and the
+# panel's tests, the only ones the format reaches (the program ships with
+# the x87 unit's); windows-x86 (build-windows-x86/) builds the 32-bit program
+# and installer and checks them as files. Needs what `scripts/setup.sh test`
+# installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,9 +32,21 @@ echo "== the Windows program under Wine"
 # Everything else the 32-bit build registers runs Windows programs through
 # Wine's 32-bit loader, which these machines' kernels cannot start (no
 # 32-bit programs at all); where it can, the whole set runs.
+# Where it cannot, only the program and its installer are built: the test
+# programs would never run.
 echo "== windows-x86"
-cmake --preset windows-x86 >/dev/null && cmake --build --preset windows-x86 || status=1
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then x86_tests=.; else x86_tests='^win32_'; fi
+cmake --preset windows-x86 >/dev/null || status=1
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    x86_tests=.
+    x86_targets=(all)
+else
+    x86_tests='^win32_'
+    x86_targets=(belvano)
+    if ninja -C build-windows-x86 -t targets all | grep -q '^belvano_installer:'; then
+        x86_targets+=(belvano_installer)
+    fi
+fi
+cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
 (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
 echo "Windows tests: $((SECONDS - start)) s in all"
 exit "$status"

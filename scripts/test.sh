@@ -1,20 +1,47 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, then builds and tests every configuration in
-# CMakePresets.json in turn (configure, build, CTest), warnings as errors:
-#   default            the program and every test, the heavy tier included
-#   check-build        multi-configuration and subproject builds
-#   soft               the plain layers' tests: software extended format, portable 128-bit integer
-#   asan               AddressSanitizer and UBSan, leaks included
-#   windows-x64(-soft) the plain layers' tests and the Windows program under
-#                      Wine, both extended paths; windows-x86 built and checked
-#   wasm               the plain layers' tests under node, and the site
-#                      offering the installers and the package built above
-#   arm64              the plain layers' tests under qemu-user
-#   fuzz               a short fuzzing run
-# Each step prints its time. BELVANO_FUZZ_SECONDS sets the fuzzing time (60).
+# CMakePresets.json, warnings as errors, each test once in each configuration
+# where its code differs:
+#   default      the program and its tests, the heavy tier included (the
+#                site, the start-up check and the bare roots in steps below)
+#   startup      the start-up check, alone on the machine
+#   check-build  the build as a subproject of another CMake project
+#   soft         the number core's and the panel's tests: software extended
+#                format, portable 128-bit integer
+#   asan         AddressSanitizer and UBSan, leaks included, built with a
+#                multi-configuration generator
+#   windows      the plain layers' tests and the Windows program under Wine,
+#                both extended paths; the 32-bit program built and checked
+#   wasm         the site, offering the installers and the package built
+#                above, in Chromium; the plain layers' tests under node
+#   arm64        the plain layers' tests under qemu-user
+#   fuzz         a short fuzzing run, the targets side by side
+# The bare-root tests (a minimal Debian 12 root, the package and run.sh in
+# it) mostly wait on downloads and dpkg: they run in the background from the
+# startup step on, beside the steps that keep the processors busy; their
+# output is shown when they end. Each step prints its time.
+# BELVANO_FUZZ_SECONDS sets the fuzzing time (60).
+# Usage: scripts/test.sh           everything, as CI runs it
+#        scripts/test.sh --quick   the inner loop: the default build's unit,
+#                                  widget and end-to-end tests (workflow preset quick)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+case "${1:-}" in
+--quick)
+    bash scripts/setup.sh test
+    start=$SECONDS
+    status=0
+    cmake --workflow --preset quick || status=$?
+    echo "quick: $((SECONDS - start)) s"
+    exit "$status"
+    ;;
+"") ;;
+*)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 bash scripts/setup.sh test
 
 times=()
@@ -25,29 +52,81 @@ step() {
     "$@"
     times+=("$(printf '%-18s %4d s' "$name" $((SECONDS - start)))")
 }
-workflow() {
-    cmake --workflow --preset "$1"
+
+# A lane runs in the background with its output in a file, shown whole when
+# it ends, so that it never interleaves with a step's. A failing step ends
+# the run only after the lane has ended and been shown.
+lanes=$(mktemp -d /tmp/belvano-lanes.XXXXXX)
+lane_pid=
+lane_start() {
+    local name=$1
+    shift
+    echo "== $name (in the background)"
+    (
+        start=$SECONDS
+        status=0
+        "$@" >"$lanes/$name.log" 2>&1 </dev/null || status=$?
+        echo "$((SECONDS - start))" >"$lanes/$name.time"
+        exit "$status"
+    ) &
+    lane_pid=$!
+    lane_name=$name
+}
+lane_wait() {
+    [ -n "$lane_pid" ] || return 0
+    local status=0 pid=$lane_pid
+    lane_pid=
+    wait "$pid" || status=$?
+    echo "== $lane_name (ended, status $status)"
+    cat "$lanes/$lane_name.log"
+    times+=("$(printf '%-18s %4d s (background)' "$lane_name" "$(cat "$lanes/$lane_name.time")")")
+    return "$status"
+}
+trap 'lane_wait || true; rm -rf "$lanes"' EXIT
+
+# The steps after the default one run its build's tests from a folder
+# inside it (ctest --test-dir), where CTest keeps that run's record
+# (Testing/): the lane and a step never write the same one.
+ctest_in() {
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure --timeout 900 "$@"
 }
 
-# Prefix /usr: the package tests pack this build, and a Debian package installs there.
-step default workflow default
+# Prefix /usr: the package tests pack this build, and a Debian package installs
+# there. The web tests' wasm build goes to build-web, which the wasm step
+# shares: the page is built once.
+default() {
+    cmake --preset default -DBELVANO_WEB_TEST_BUILD="$root/build-web"
+    cmake --build --preset default
+    ctest --preset default -LE '^(web|startup|bareroot)$'
+}
+step default default
 
-# The build must also work with a multi-configuration generator (built in
-# Release, fast tests run once) and as a subproject of another CMake project;
-# check-build.sh builds both in build-check/.
+# Anything running beside it skews the times it compares.
+step startup ctest_in build/tests/startup
+
+# The package made above goes into the bare roots (package_deb_build is not
+# run again: the wasm step offers that file).
+lane_start bare-roots ctest_in build/tests/packaging -j 2 -L '^bareroot$' -FS belvano_deb
+
+# Also a subproject of another CMake project; check-build.sh builds it in a
+# scratch folder.
 step check-build bash scripts/check-build.sh
 
-# The plain layers' tests again with the software extended format and the
-# portable 128-bit integer forced, as on machines whose long double is another
-# format and whose compiler has no 128-bit type. The windows and the program
-# only show what the panel gives them; they run once, above.
-step soft workflow soft
+# The number core's and the panel's tests again with the software extended
+# format and the portable 128-bit integer forced, as on machines whose long
+# double is another format and whose compiler has no 128-bit type. The
+# settings and the windows never see the number format; they run once, above.
+step soft cmake --workflow --preset soft
 
-# The same suite again with AddressSanitizer and UBSan, leaks included. Leaks
-# of Qt's own libraries are listed, with reasons, in tests/sanitizers/lsan.supp.
-# The package test (label package) is left out: it packs and installs the
-# build system-wide, which the run above has done; a sanitized binary never
-# ships. The lint checks read sources only and have run above.
+# The same suite again with AddressSanitizer and UBSan, leaks included, built
+# with Ninja Multi-Config (the asan preset), so that the multi-configuration
+# generator is shown to work too. Leaks of Qt's own libraries are listed, with
+# reasons, in tests/sanitizers/lsan.supp. The package test (label package) is
+# left out: it packs and installs the build system-wide, which the run above
+# has done; a sanitized binary never ships. The lint checks read sources only
+# and have run above.
 asan() {
     cmake --preset asan
     cmake --build --preset asan
@@ -70,19 +149,29 @@ step asan asan
 # 32-bit one built and checked as files), in node and under qemu-user.
 export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
 step windows bash scripts/test-windows.sh
+
 # The site, offering what this run has built from this checkout: the
-# installers of the windows step and the package the default step's package
-# test made; web_downloads checks the list in Chromium.
+# installers of the windows step and the package of the default step. The
+# default build's web tests build it (web_build, into build-web), check its
+# size and use it in Chromium; the wasm preset's tests then run in the same
+# folder: the plain layers' tests and the vectors under node, and the
+# download list in Chromium. The default build's own run of the vectors
+# through the WebAssembly driver (web_numtext_*) would repeat the wasm
+# preset's numtext_driver_run and tst_numtext_vectors on the same file.
 wasm() {
     bash scripts/gather-downloads.sh build-web/test-downloads build/tests/packaging/deb/belvano_*.deb \
         build-windows/belvano-*-x64-setup.exe build-windows-x86/belvano-*-x86-setup.exe
-    cmake --preset wasm -DBELVANO_DOWNLOADS_DIR="$root/build-web/test-downloads"
+    BELVANO_DOWNLOADS_DIR="$root/build-web/test-downloads" \
+        ctest_in build/tests/web -E '^web_numtext_'
     cmake --build --preset wasm
     ctest --preset wasm
 }
 step wasm wasm
-step arm64 workflow arm64
+step arm64 cmake --workflow --preset arm64
 
 step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"
 
+status=0
+lane_wait || status=$?
 printf '%s\n' "times:" "${times[@]}"
+exit "$status"

@@ -1,6 +1,7 @@
 #include "ui/UMain.h"
 
 #include "panel/helpmenu.h"
+#include "panel/language.h"
 #include "panel/product.h"
 #include "settings/exepath.h"
 #include "ui/ErrorBox.h"
@@ -98,16 +99,20 @@ void TFrmMain::ShowResults(const FieldTexts& shown) {
     SetFieldText(ui->EditV, shown.v);
 }
 
+void TFrmMain::Calculate(CalcButton button) {
+    ShowResults(Calc.Click(button, Typed()));
+}
+
 void TFrmMain::BtnCalcFClick() {
-    ShowResults(Calc.Click(CalcButton::Frequency, Typed()));
+    Calculate(CalcButton::Frequency);
 }
 
 void TFrmMain::BtnCalcVClick() {
-    ShowResults(Calc.Click(CalcButton::Speed, Typed()));
+    Calculate(CalcButton::Speed);
 }
 
 void TFrmMain::BtnCalceWaveClick() {
-    ShowResults(Calc.Click(CalcButton::Wavelength, Typed()));
+    Calculate(CalcButton::Wavelength);
 }
 
 void TFrmMain::ReadDecimalSymbol() {
@@ -119,32 +124,22 @@ void TFrmMain::MnuExitClick() {
 }
 
 void TFrmMain::FormShow() {
-    if (IniDatas.bChinese)
-        ApplyChinese();
-    else
-        ApplyEnglish();
+    LanguageChoice(IniDatas).Show();
 }
 
 void TFrmMain::MnuSetClick() {
-    ui->MnuChinese->setChecked(IniDatas.bChinese);
-    ui->MnuEnglish->setChecked(!IniDatas.bChinese);
+    const bool chinese = LanguageChoice(IniDatas).Chinese();
+    ui->MnuChinese->setChecked(chinese);
+    ui->MnuEnglish->setChecked(!chinese);
 }
 
 void TFrmMain::MnuChineseClick() {
-    IniDatas.bChinese = true;
-    IniDatas.MarkChosen();
-    ApplyChinese();
+    LanguageChoice(IniDatas).ChooseChinese();
 }
 
 void TFrmMain::MnuEnglishClick() {
-    IniDatas.bChinese = false;
-    IniDatas.MarkChosen();
-    ApplyEnglish();
+    LanguageChoice(IniDatas).ChooseEnglish();
 }
-
-// Every caption already carries both languages: the choice is only recorded.
-void TFrmMain::ApplyChinese() {}
-void TFrmMain::ApplyEnglish() {}
 
 std::string TFrmMain::HelpFileName() const {
     return ChangeFileExt(exePath_, ".chm");

@@ -67,10 +67,10 @@ protected:
 private:
     [[nodiscard]] FieldTexts Typed() const;
     void ShowResults(const FieldTexts& shown);
+    // One calculator button's click: the panel reads the fields, the window shows its texts.
+    void Calculate(CalcButton button);
     // Takes the user's decimal symbol, at start and whenever the locale changes.
     void ReadDecimalSymbol();
-    void ApplyChinese();
-    void ApplyEnglish();
 
     // The layout's controls, built by uic; held here only.
     std::unique_ptr<Ui::TFrmMain> ui;

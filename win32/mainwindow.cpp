@@ -2,6 +2,7 @@
 
 #include "layout.h"
 #include "panel/helpmenu.h"
+#include "panel/language.h"
 #include "panel/product.h"
 #include "settings/exepath.h"
 #include "settings/filestore.h"
@@ -232,32 +233,22 @@ void TFrmMain::EndSession() {
 }
 
 void TFrmMain::FormShow() {
-    if (IniDatas.bChinese)
-        ApplyChinese();
-    else
-        ApplyEnglish();
+    LanguageChoice(IniDatas).Show();
 }
 
 void TFrmMain::MnuSetClick(HMENU setMenu) {
     CheckMenuRadioItem(setMenu, IDM_MNUCHINESE, IDM_MNUENGLISH,
-                       IniDatas.bChinese ? IDM_MNUCHINESE : IDM_MNUENGLISH, MF_BYCOMMAND);
+                       LanguageChoice(IniDatas).Chinese() ? IDM_MNUCHINESE : IDM_MNUENGLISH,
+                       MF_BYCOMMAND);
 }
 
 void TFrmMain::MnuChineseClick() {
-    IniDatas.bChinese = true;
-    IniDatas.MarkChosen();
-    ApplyChinese();
+    LanguageChoice(IniDatas).ChooseChinese();
 }
 
 void TFrmMain::MnuEnglishClick() {
-    IniDatas.bChinese = false;
-    IniDatas.MarkChosen();
-    ApplyEnglish();
+    LanguageChoice(IniDatas).ChooseEnglish();
 }
-
-// Every caption already carries both languages: the choice is only recorded.
-void TFrmMain::ApplyChinese() {}
-void TFrmMain::ApplyEnglish() {}
 
 std::string TFrmMain::HelpFileName() const {
     return ChangeFileExt(exePath_, ".chm");

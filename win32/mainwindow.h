@@ -43,8 +43,6 @@ private:
     void MnuSetClick(HMENU setMenu);
     void MnuChineseClick();
     void MnuEnglishClick();
-    void ApplyChinese();
-    void ApplyEnglish();
     void MnuContentClick();
     void MnuWebClick();
     void MnuPhoneClick();

@@ -2,7 +2,8 @@
 # root and run the installed program there, against an X server started outside.
 # Source it, then call the steps in order:
 #   bare_init                 needs root and the tools; work folder, cleanup trap
-#   bare_make_root [PKGS...]  mmdebstrap --variant=apt bookworm (PKGS: --include)
+#   bare_make_root [PKGS...]  a copy of the run's one root (BARE_BASE, made
+#                             by bare_root_base.sh), PKGS installed inside
 #   bare_install_deb DEB [apt-get options...]   apt-get install ./DEB inside
 #   bare_start_display [WM...]  Xvfb outside (tests/xsession.sh), whose socket
 #                             the root sees; with WM, that window manager runs
@@ -25,9 +26,9 @@ bare_fail() {
 }
 
 bare_init() {
-    [ "$(id -u)" -eq 0 ] || bare_fail "making a root with mmdebstrap and chroot into it needs root"
+    [ "$(id -u)" -eq 0 ] || bare_fail "unpacking a root and chroot into it needs root"
     local tool
-    for tool in mmdebstrap chroot mount umount mountpoint Xvfb xprop xdotool import "$XWIN"; do
+    for tool in tar chroot mount umount mountpoint Xvfb xprop xdotool import "$XWIN"; do
         command -v "$tool" >/dev/null ||
             bare_fail "$tool is missing (scripts/setup.sh installs what this test needs)"
     done
@@ -48,15 +49,22 @@ bare_timed() {
 }
 
 # The machine's own apt configuration and sources: no mirror is named here.
+# bare_debootstrap OUT: mmdebstrap --variant=apt bookworm into OUT (a folder,
+# or a .tar file).
+bare_debootstrap() {
+    local log
+    log=$(mktemp "${TMPDIR:-/tmp}/belvano-mmdebstrap.XXXXXX")
+    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$BARE_SUITE" "$1" >"$log" 2>&1 ||
+        { cat "$log"; rm -f "$log"; bare_fail "mmdebstrap failed"; }
+    rm -f "$log"
+}
+
+# Every test of a run starts from the same minimal root, made once
+# (BARE_BASE, a tar file) and unpacked here.
 bare_make_root() {
-    local include=()
-    [ $# -eq 0 ] || include=("--include=$(
-        IFS=,
-        echo "$*"
-    )")
-    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "${include[@]}" \
-        "$BARE_SUITE" "$BARE_ROOT" >"$BARE_WORK/mmdebstrap.log" 2>&1 ||
-        { cat "$BARE_WORK/mmdebstrap.log"; bare_fail "mmdebstrap failed"; }
+    [ -f "${BARE_BASE:-}" ] || bare_fail "no minimal root at '${BARE_BASE:-}' (bare_root_base.sh makes it)"
+    mkdir -p "$BARE_ROOT"
+    tar -C "$BARE_ROOT" --numeric-owner -xpf "$BARE_BASE" || bare_fail "cannot unpack $BARE_BASE"
     bare_mount proc -t proc proc
     bare_mount sys --rbind /sys
     bare_mount dev --rbind /dev
@@ -64,6 +72,8 @@ bare_make_root() {
     bare_mount tmp/.X11-unix --bind /tmp/.X11-unix
     # mmdebstrap empties the package lists at its end.
     bare_apt update || bare_fail "apt-get update inside the root failed"
+    [ $# -eq 0 ] || bare_apt install --no-install-recommends "$@" ||
+        bare_fail "apt-get install $* inside the root failed"
 }
 
 # bare_mount TARGET MOUNT-ARGS...: TARGET is inside the root; undone on exit.

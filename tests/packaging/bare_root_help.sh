@@ -17,7 +17,7 @@ bare_init
 debs=("$DEB_DIR"/belvano_*.deb)
 [ -f "${debs[0]}" ] || bare_fail "no package in $DEB_DIR"
 
-bare_timed mmdebstrap bare_make_root openbox
+bare_timed "the root" bare_make_root openbox
 bare_timed "install of the package" bare_install_deb "${debs[0]}" -o APT::Install-Recommends=true
 for package in belvano xchm xdg-utils; do
     bare_in dpkg-query -W -f='${Status}\n' "$package" | grep -qx 'install ok installed' ||
@@ -46,7 +46,15 @@ xs_wait_focus "$WIN"
 xdotool key alt+h
 "$XWIN" popup 10 >/dev/null || bare_fail "the Help menu did not open"
 xdotool key c
-viewer=$(timeout 30 xdotool search --sync --onlyvisible --name "$HELP_TITLE" | head -n1) || true
+# Polled rather than xdotool's --sync: a window the viewer makes and drops
+# while it starts can end a search with BadWindow. A minute: the bare-root
+# tests run beside builds.
+viewer=
+for _ in $(seq 120); do
+    viewer=$(xdotool search --onlyvisible --name "$HELP_TITLE" 2>/dev/null | head -n1) || true
+    [ -z "$viewer" ] || break
+    sleep 0.5
+done
 if xdotool search --onlyvisible --name "$HINT_TITLE" >/dev/null 2>&1; then
     bare_screenshot "$SHOT" root
     bare_fail "the warning box appeared"

@@ -8,7 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/bare_root.sh"
 
 bare_init
-bare_timed mmdebstrap bare_make_root
+bare_timed "the root" bare_make_root
 
 # The source tree as a clone has it: no build folders, no repository data.
 mkdir -p "$BARE_ROOT/src"

@@ -12,7 +12,7 @@ bare_init
 debs=("$DEB_DIR"/belvano_*.deb)
 [ -f "${debs[0]}" ] || bare_fail "no package in $DEB_DIR"
 
-bare_timed mmdebstrap bare_make_root
+bare_timed "the root" bare_make_root
 bare_timed "install of the package" bare_install_deb "${debs[0]}" --no-install-recommends
 bare_in dpkg-query -W -f='${Status}\n' belvano | grep -qx 'install ok installed' ||
     bare_fail "belvano is not installed inside the root"

@@ -98,6 +98,8 @@ private slots:
             QCOMPARE(edit->text(), QStringLiteral("1"));
     }
 
+    // The click and error cases are the panel's (tests/panel/tst_calcpanel.cpp);
+    // these rows show each button's wiring and the box the window shows.
     void compute_data() {
         QTest::addColumn<QString>("hz");
         QTest::addColumn<QString>("v");
@@ -116,46 +118,11 @@ private slots:
                                         << "9" << int(CalcWave) << "3"
                                         << "1"
                                         << "0.333333333333333";
-        QTest::newRow("wavelength 2/3") << "3"
-                                        << "2"
-                                        << "0" << int(CalcWave) << "3"
-                                        << "2"
-                                        << "0.666666666666667";
         QTest::newRow("speed") << "1.5"
                                << "0"
                                << "2" << int(CalcV) << "1.5"
                                << "3"
                                << "2";
-        QTest::newRow("negative accepted") << "-4"
-                                           << "2"
-                                           << "1" << int(CalcF) << "2"
-                                           << "2"
-                                           << "1";
-        QTest::newRow("normalised inputs") << " 2.50 "
-                                           << "1e3"
-                                           << "-0" << int(CalcWave) << "2.5"
-                                           << "1000"
-                                           << "400";
-        QTest::newRow("negative zero shown as 0") << "-0"
-                                                  << "7"
-                                                  << "1e3" << int(CalcV) << "0"
-                                                  << "0"
-                                                  << "1000";
-        QTest::newRow("underflow gives 0") << "1e-200"
-                                           << "5"
-                                           << "1e-200" << int(CalcV) << "1E-200"
-                                           << "0"
-                                           << "1E-200";
-        QTest::newRow("large exponent") << "2"
-                                        << "3E300"
-                                        << "1" << int(CalcWave) << "2"
-                                        << "3E300"
-                                        << "1.5E300";
-        QTest::newRow("lone separator reads 0") << "."
-                                                << "1"
-                                                << "4" << int(CalcF) << "0.25"
-                                                << "1"
-                                                << "4";
     }
     void compute() {
         QFETCH(QString, hz);
@@ -182,63 +149,19 @@ private slots:
         QTest::newRow("empty field being computed") << ""
                                                     << "1"
                                                     << "1" << int(CalcF) << bad.arg("");
-        QTest::newRow("single space") << "1"
-                                      << " "
-                                      << "1" << int(CalcF) << bad.arg(" ");
-        QTest::newRow("wavelength reported before speed") << "1"
-                                                          << "xyz"
-                                                          << "abc" << int(CalcV) << bad.arg("abc");
-        QTest::newRow("frequency reported before speed") << "1 2"
-                                                         << "\t1"
-                                                         << "1" << int(CalcWave) << bad.arg("1 2");
         // Markup is text like any other: shown as typed, no heading, link or picture.
         const QString markup =
             QStringLiteral("<h1>1</h1><a href=\"file:///etc/passwd\">x</a><img src=\"x.png\">");
         QTest::newRow("markup") << markup << "1"
                                 << "1" << int(CalcF) << bad.arg(markup);
+        // Text beyond ASCII, through the field and back into the box.
         QTest::newRow("Chinese text") << "1"
                                       << "三百四十"
                                       << "1" << int(CalcF) << bad.arg("三百四十");
-        QTest::newRow("comma with full stop separator") << "1,5"
-                                                        << "1"
-                                                        << "1" << int(CalcF) << bad.arg("1,5");
-        QTest::newRow("hex") << "0x10"
-                             << "1"
-                             << "1" << int(CalcV) << bad.arg("0x10");
-        QTest::newRow("exponent too large") << "1e5000"
-                                            << "1"
-                                            << "1" << int(CalcV) << bad.arg("1e5000");
         QTest::newRow("division by zero")
             << "5"
             << "1"
             << "0" << int(CalcF) << "Floating point division by zero.";
-        QTest::newRow("zero by zero")
-            << "0"
-            << "0"
-            << "5" << int(CalcWave) << "Invalid floating point operation.";
-        QTest::newRow("product overflows") << "1e200"
-                                           << "1"
-                                           << "1e200" << int(CalcV) << "Floating point overflow.";
-        QTest::newRow("stored value overflows (F)")
-            << "1"
-            << "1e999"
-            << "1" << int(CalcF) << "Floating point overflow.";
-        QTest::newRow("stored value overflows (V)")
-            << "1"
-            << "1e999"
-            << "1" << int(CalcV) << "Floating point overflow.";
-        QTest::newRow("stored value overflows (Wave)")
-            << "1"
-            << "1e999"
-            << "1" << int(CalcWave) << "Floating point overflow.";
-        QTest::newRow("overflow in wavelength beats bad frequency")
-            << "bad"
-            << "1"
-            << "1e999" << int(CalcF) << "Floating point overflow.";
-        QTest::newRow("bad wavelength beats overflow in frequency")
-            << "1e999"
-            << "1"
-            << "bad" << int(CalcF) << bad.arg("bad");
     }
     void failure() {
         QFETCH(QString, hz);
@@ -271,26 +194,6 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("letter") << "Disk error"
                                 << "Disk error.";
-        QTest::newRow("digit") << "code 7"
-                               << "code 7.";
-        QTest::newRow("Chinese") << "不能写入"
-                                 << "不能写入.";
-        QTest::newRow("full stop") << "Done."
-                                   << "Done.";
-        QTest::newRow("space") << "trailing "
-                               << "trailing ";
-        QTest::newRow("exclamation") << "Stop!"
-                                     << "Stop!";
-        QTest::newRow("parenthesis") << "(x)"
-                                     << "(x)";
-        QTest::newRow("comma") << "a,"
-                               << "a,";
-        QTest::newRow("hyphen") << "a-"
-                                << "a-";
-        QTest::newRow("slash") << "a/"
-                               << "a/.";
-        QTest::newRow("empty") << ""
-                               << "";
         QTest::newRow("markup") << "Unable to write to /tmp/<b>x</b>/<img src=x.png>"
                                 << "Unable to write to /tmp/<b>x</b>/<img src=x.png>.";
     }

@@ -1,7 +1,7 @@
 # The download list of the site this web build makes (web/downloads.cmake),
 # checked in a headless Chromium against the folder it was made from and
 # this checkout's commit. Not heavy: the web build with downloads runs once,
-# in the README's test command, after the Windows installers are built.
+# in scripts/test.sh, after the Windows installers are built.
 find_program(BELVANO_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT BELVANO_DEBIAN_PYTHON)
     set(BELVANO_DEBIAN_PYTHON python3)
