@@ -36,9 +36,16 @@ export PATH="$work/bin:$PATH"
 # Chinese needs the prefix to link Windows' font names to an installed CJK
 # font; without a window manager every close waits for one unless Wine
 # manages no window.
-font=$(fc-list :lang=zh file | head -n1 | sed 's/: *$//')
-[ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
-face=$(fc-query -f '%{family[0]}' "$font")
+# The CJK face, chosen the same way whatever else is installed: Noto Sans CJK
+# SC where it is there (its lines are taller than 宋体's, as a Chinese
+# Windows' other faces' are: what fits in it fits there), named explicitly as
+# a collection's names may come back run together; else a single-face file.
+font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc face="Noto Sans CJK SC"
+if [ ! -f "$font" ]; then
+    font=$(fc-list :lang=zh file | sed 's/: *$//' | grep -v '\.[to]tc$' | sort | head -n1)
+    [ -n "$font" ] || { echo "no CJK font installed (fonts-arphic-gbsn00lp)"; exit 1; }
+    face=$(fc-query -f '%{family[0]}' "$font")
+fi
 ui_face=$(fc-match -f '%{family[0]}' sans-serif)
 # Wine's own fonts: Tahoma, the system font, and Marlett, whose glyphs are
 # the title bars' buttons (without it they show "0", "1" and "r"). Debian's
