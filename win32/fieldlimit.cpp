@@ -10,7 +10,8 @@
 
 namespace {
 
-// What a single-line edit takes of a pasted text: up to its first line break.
+// What a single-line edit takes of a pasted text: up to its first line
+// feed, without the carriage return before it.
 std::size_t PastedLength(HWND edit) {
     std::size_t length = 0;
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit))
@@ -18,8 +19,10 @@ std::size_t PastedLength(HWND edit) {
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
             const std::size_t size = GlobalSize(data) / sizeof(wchar_t);
-            while (length < size && text[length] && text[length] != L'\r' && text[length] != L'\n')
+            while (length < size && text[length] && text[length] != L'\n')
                 ++length;
+            if (length < size && text[length] == L'\n' && length > 0 && text[length - 1] == L'\r')
+                --length;
             GlobalUnlock(data);
         }
     }

@@ -459,24 +459,27 @@ void FieldLimit(HWND main) {
     g_case = "field limit";
     HWND field = GetDlgItem(main, IDC_EDITHZ);
     const std::string full(static_cast<std::size_t>(kFieldMaxLength), '7');
+    const std::wstring fives(40000, L'5');
     struct Case {
         const char* name;
         std::string held;
-        bool paste; // else a key
-        std::size_t inserted;
+        std::wstring pasted; // none: the key "5"
+        std::size_t taken;   // when not refused
         bool refused;
     };
     const Case cases[] = {
-        {"a 40,000-character paste", "1", true, 40000, true},
-        {"a paste one past the limit", "12", true, full.size() - 1, true},
-        {"a paste up to the limit", "1", true, full.size() - 1, false},
-        {"a key past the limit", full, false, 1, true},
+        {"a 40,000-character paste", "1", fives, 0, true},
+        {"a paste one past the limit", "12", fives.substr(0, full.size() - 1), 0, true},
+        {"a paste up to the limit", "1", fives.substr(0, full.size() - 1), full.size() - 1, false},
+        {"a paste's first line only", "1", L"55\r\n" + fives, 2, false},
+        {"a key past the limit", full, L"", 0, true},
+        {"a key up to the limit", full.substr(1), L"", 1, false},
     };
     for (const Case& c : cases) {
         g_case = std::string("field limit: ") + c.name;
         SetText(field, c.held);
-        if (c.paste) {
-            if (!Check(SetClipboard(std::wstring(c.inserted, L'5')), "clipboard set"))
+        if (!c.pasted.empty()) {
+            if (!Check(SetClipboard(c.pasted), "clipboard set"))
                 continue;
             SendNotifyMessageW(field, EM_SETSEL, static_cast<WPARAM>(-1), 0); // caret at the end
             SendNotifyMessageW(field, WM_PASTE, 0, 0);
@@ -494,7 +497,7 @@ void FieldLimit(HWND main) {
         }
         if (!c.refused)
             Check(box == nullptr, "no box");
-        const std::size_t want = c.refused ? c.held.size() : c.held.size() + c.inserted;
+        const std::size_t want = c.held.size() + (c.refused ? 0 : c.taken);
         Check(static_cast<std::size_t>(TextLength(field)) == want,
               "the field holds " + std::to_string(TextLength(field)) + " characters, not " +
                   std::to_string(want));
