@@ -31,6 +31,8 @@
 #include "win32/text.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -263,6 +265,48 @@ void CheckTextFits(HWND window, int points, int dpi) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
+}
+
+// The status bar's first part is the layout's width at dpi, or wider to hold
+// "就绪" in the system's status font; read through memory in the program.
+void CheckStatusBar(HWND main, int dpi) {
+    HWND status = GetDlgItem(main, IDC_STATUSBAR1);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(status, &processId);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    void* remote = process ? VirtualAllocEx(process, nullptr, sizeof(RECT),
+                                            MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                           : nullptr;
+    RECT part{};
+    DWORD_PTR ok = 0;
+    if (!Check(remote != nullptr, "memory in the program") ||
+        !SendMessageTimeoutW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL,
+                             kTimeoutMs, &ok) ||
+        !ReadProcessMemory(process, remote, &part, sizeof part, nullptr))
+        ok = 0;
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (process)
+        CloseHandle(process);
+    if (!Check(ok != 0, "the status bar's first part"))
+        return;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                               static_cast<UINT>(dpi));
+    HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE ready{};
+    GetTextExtentPoint32W(dc, L"就绪", 2, &ready);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    Check(part.right >= Scaled(layout::kStatusReadyWidth, dpi) &&
+              part.right - part.left >= ready.cx,
+          "status bar part " + Describe(part) + " for \"就绪\" " + std::to_string(ready.cx) +
+              " wide at " + std::to_string(dpi) + " dpi");
 }
 
 // Each field comes right after the label that names it in the window order,
@@ -518,6 +562,7 @@ void DpiChange(HWND main) {
                             reinterpret_cast<LPARAM>(&frame), SMTO_NORMAL, kTimeoutMs, &ignored);
         CheckGeometry(main, to, layout::kMainWidth, layout::kMainHeight, layout::kMain);
         CheckTextFits(main, 11, to);
+        CheckStatusBar(main, to);
     }
 }
 
@@ -532,6 +577,7 @@ int Dpi(const std::wstring& exe) {
     CheckGeometry(main, dpi, layout::kMainWidth, layout::kMainHeight, layout::kMain);
     CheckTextFits(main, 11, dpi);
     CheckLabelOrder(main);
+    CheckStatusBar(main, dpi);
     Command(main, IDM_MNUABOUT);
     if (HWND about = FindOwnedDialog(main); Check(about != nullptr, "About box")) {
         CheckGeometry(about, dpi, layout::kAboutWidth, layout::kAboutHeight, layout::kAbout);
