@@ -30,13 +30,24 @@ endfunction()
 # other than the page run under node (tests, numtext_driver): one file each,
 # with the machine's file system.
 function(belvano_target_platform target)
+    get_target_property(type ${target} TYPE)
+    # The Windows program is optimised as a whole with the layers' libraries
+    # (win32/CMakeLists.txt marks it BELVANO_WHOLE_PROGRAM); fat objects, and
+    # -fno-lto on every other link, keep the tests' programs as they were.
+    if(MINGW AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        get_target_property(whole ${target} BELVANO_WHOLE_PROGRAM)
+        if(type STREQUAL "STATIC_LIBRARY")
+            target_compile_options(${target} PRIVATE -flto -ffat-lto-objects)
+        elseif(type STREQUAL "EXECUTABLE" AND NOT whole)
+            target_link_options(${target} PRIVATE -fno-lto)
+        endif()
+    endif()
     if(NOT EMSCRIPTEN)
         return()
     endif()
     # One option group, the path quoted in it: a source folder may hold spaces.
     target_compile_options(${target} PRIVATE -fexceptions
         "SHELL:-include \"${PROJECT_SOURCE_DIR}/web/compat/bit_cast.h\"")
-    get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
         target_link_options(${target} PRIVATE -fexceptions)
         get_target_property(environment ${target} BELVANO_WEB_ENVIRONMENT)

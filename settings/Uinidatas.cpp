@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -43,14 +41,6 @@ void ReportSaveFailure(const std::string& message) noexcept {
     } catch (...) {
         // A reporter that throws has nowhere left to report to.
     }
-}
-
-// Anything at the path, even a dangling link or what cannot be examined.
-bool Exists(const std::string& path) {
-    std::error_code error;
-    const std::u8string utf8(path.begin(), path.end());
-    return std::filesystem::symlink_status(std::filesystem::path(utf8), error).type() !=
-           std::filesystem::file_type::not_found;
 }
 
 } // namespace
@@ -144,7 +134,7 @@ std::string TIniDatas::GetIniFileName() {
 // exists.
 std::string TIniDatas::StoredIn() const {
     if (FileName == location_.writePath && !location_.readPath.empty() &&
-        location_.readPath != FileName && !Exists(FileName))
+        location_.readPath != FileName && !PathExists(FileName))
         return location_.readPath;
     return FileName;
 }

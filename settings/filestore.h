@@ -36,6 +36,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 // or on Windows volume and file index. False when either cannot be examined.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether anything is at path, links not followed: a dangling link counts, and
+// so does what cannot be examined; only "no such file" (or a path naming no
+// file) gives false.
+bool PathExists(const std::string& path);
+
 // Creates the missing folders above path, private to their owner: the user,
 // or the owner of the folder they are created in. Failures are left to the
 // write that follows, which reports them.

@@ -365,6 +365,13 @@ bool SameFile(const std::string& a, const std::string& b) {
            stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    if (NamesNoFile(path))
+        return false;
+    return lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 void CreateParentFolders(const std::string& path) {
     const size_t last = path.rfind('/');
     if (NamesNoFile(path) || last == std::string::npos || last == 0)

@@ -68,7 +68,9 @@ FileRead ReadWide(const std::wstring& path, std::string& out) {
 std::wstring CreateSibling(const std::wstring& target, const wchar_t* kind, HANDLE* opened) {
     static unsigned counter = 0;
     const size_t sep = target.find_last_of(L"\\/:");
-    const std::wstring folder = sep == std::wstring::npos ? L"" : target.substr(0, sep + 1);
+    std::wstring folder;
+    if (sep != std::wstring::npos)
+        folder = target.substr(0, sep + 1);
     for (int attempt = 0; attempt < 64; ++attempt) {
         wchar_t suffix[64];
         std::swprintf(suffix, 64, L".belvano-%s-%lx-%x", kind, GetCurrentProcessId(),
@@ -169,6 +171,26 @@ bool SameFile(const std::string& a, const std::string& b) {
     return identity(a, ia) && identity(b, ib) &&
            ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool PathExists(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    if (wide.empty() || NamesNoFile(path))
+        return false;
+    // The attributes of a link itself, not of its target.
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void CreateParentFolders(const std::string& path) {

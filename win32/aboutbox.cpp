@@ -1,13 +1,19 @@
 #include "win32/aboutbox.h"
 
-#include "layout.h"
 #include "panel/product.h"
+#include "win32/layout.h"
 #include "win32/windowkit.h"
 
 namespace {
 
 void Initialise(HWND dialog) {
-    ApplyLayout(dialog, layout::kAboutWidth, layout::kAboutHeight, layout::kAbout);
+    const int dpi = WindowDpi(dialog);
+    // The icon at the resolution's size, before the layout sizes its control.
+    const int side = Scaled(layout::kAboutIconSize, dpi);
+    if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, side, side, 0))
+        SendDlgItemMessageW(dialog, IDC_PROGRAMICON, STM_SETICON, reinterpret_cast<WPARAM>(icon),
+                            0);
+    ApplyLayout(dialog, dpi, layout::kAboutWidth, layout::kAboutHeight, layout::kAbout);
     SetControlText(dialog, IDC_PRODUCTNAME, product::kName);
     SetControlText(dialog, IDC_COPYRIGHT, product::kRightsZh);
     SetControlText(dialog, IDC_LABEL1, product::kRightsEn);
@@ -23,6 +29,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndDialog(dialog, IDOK);
         return TRUE;
+    case WM_DESTROY:
+        // The icon loaded at its size is the box's own.
+        if (auto icon = reinterpret_cast<HICON>(
+                SendDlgItemMessageW(dialog, IDC_PROGRAMICON, STM_GETICON, 0, 0)))
+            DestroyIcon(icon);
+        return FALSE;
     default:
         return FALSE;
     }

@@ -1,4 +1,5 @@
 // Belvano for Windows: start-up, the message loop and shutdown.
+#include "panel/errortext.h"
 #include "settings/Uinidatas.h"
 #include "win32/mainwindow.h"
 #include "win32/text.h"
@@ -14,9 +15,9 @@
 namespace {
 
 // A settings file that cannot be written at exit is reported in the error
-// box, and the program still ends normally.
+// box, as any error is, and the program still ends normally.
 void ReportSaveFailure(const std::string& message) {
-    ShowErrorBox(nullptr, message);
+    ShowErrorBox(nullptr, ErrorBoxText(message));
 }
 
 } // namespace

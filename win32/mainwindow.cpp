@@ -1,6 +1,5 @@
 #include "win32/mainwindow.h"
 
-#include "layout.h"
 #include "panel/helpmenu.h"
 #include "panel/language.h"
 #include "panel/product.h"
@@ -8,12 +7,16 @@
 #include "settings/filestore.h"
 #include "settings/placementfacts.h"
 #include "win32/aboutbox.h"
+#include "win32/fieldlimit.h"
+#include "win32/layout.h"
 #include "win32/phonedialog.h"
 #include "win32/text.h"
 #include "win32/windowkit.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +83,8 @@ TFrmMain::~TFrmMain() {
         DestroyWindow(window_);
     if (statusFont_)
         DeleteObject(statusFont_);
+    if (dialogFont_)
+        DeleteObject(dialogFont_);
 }
 
 INT_PTR CALLBACK TFrmMain::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,12 +119,18 @@ INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (lParam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
             RunTrapped(window_, [this] { ReadDecimalSymbol(); });
         return FALSE;
+    case WM_DPICHANGED:
+        RunTrapped(window_, [this, wParam, lParam] {
+            DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        });
+        return TRUE;
     case WM_QUERYENDSESSION:
         SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_ENDSESSION:
+        // No box may hold up the log-off: EndSession reports nothing.
         if (wParam)
-            RunTrapped(window_, [this] { EndSession(); });
+            EndSession();
         return TRUE;
     case WM_CLOSE:
         DestroyWindow(window_);
@@ -134,25 +145,70 @@ INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TFrmMain::Initialise() {
-    // The status bar keeps the system's own font, not the window's.
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        statusFont_ = CreateFontIndirectW(&metrics.lfStatusFont);
+    dpi_ = WindowDpi(window_);
+    // The window moves itself to a monitor of another resolution.
+    using DpiBehaviour = BOOL(WINAPI*)(HWND, int, int);
+    if (const auto disable = reinterpret_cast<DpiBehaviour>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior"))))
+        disable(window_, 3, 3); // DDC_DISABLE_ALL
     HWND status = CreateWindowExW(
         0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
         0, 0, 0, window_, reinterpret_cast<HMENU>(IDC_STATUSBAR1), instance_, nullptr);
-    if (statusFont_)
-        SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
-    ApplyLayout(window_, layout::kMainWidth, layout::kMainHeight, layout::kMain);
-    int edges[] = {50, -1};
-    SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    SetStatusFont();
+    for (const int field : {IDC_EDITHZ, IDC_EDITV, IDC_EDITBOCHANG})
+        RefuseOverlongText(GetDlgItem(window_, field));
+    Layout();
     SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"就绪"));
     const std::wstring rights = Wide(product::kRightsStatus);
     SendMessageW(status, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(rights.c_str()));
 
     CentreOnScreen(window_);
     ReadDecimalSymbol();
+}
+
+// The status bar keeps the system's own font, not the window's.
+void TFrmMain::SetStatusFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                    static_cast<UINT>(dpi_)))
+        return;
+    HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+    if (!font)
+        return;
+    SendMessageW(GetDlgItem(window_, IDC_STATUSBAR1), WM_SETFONT, reinterpret_cast<WPARAM>(font),
+                 FALSE);
+    if (statusFont_)
+        DeleteObject(statusFont_);
+    statusFont_ = font;
+}
+
+void TFrmMain::Layout() {
+    ApplyLayout(window_, dpi_, layout::kMainWidth, layout::kMainHeight, layout::kMain);
+    // The first part as wide as the layout has it, or as "就绪" needs.
+    HWND status = GetDlgItem(window_, IDC_STATUSBAR1);
+    HDC dc = GetDC(status);
+    HGDIOBJ old = SelectObject(dc, statusFont_ ? statusFont_ : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE ready{};
+    GetTextExtentPoint32W(dc, L"就绪", 2, &ready);
+    SelectObject(dc, old);
+    ReleaseDC(status, dc);
+    int edges[] = {std::max(Scaled(layout::kStatusReadyWidth, dpi_),
+                            static_cast<int>(ready.cx) + Scaled(12, dpi_)),
+                   -1};
+    SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TFrmMain::DpiChanged(int dpi, const RECT& suggested) {
+    if (dpi <= 0)
+        return;
+    RescaleDialogFont(window_, dpi_, dpi, dialogFont_, GetDlgItem(window_, IDC_STATUSBAR1));
+    dpi_ = dpi;
+    SetStatusFont();
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
 }
 
 void TFrmMain::Command(int id) {
@@ -227,9 +283,14 @@ void TFrmMain::MnuExitClick() {
     SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-void TFrmMain::EndSession() {
-    // The process may end without the window being destroyed: save now, as at exit.
-    IniDatas.Save();
+void TFrmMain::EndSession() noexcept {
+    // The process may end without the window being destroyed: save now, as
+    // at exit. A failure waits for the save at exit, which reports it once.
+    try {
+        IniDatas.Save();
+    } catch (...) {
+        // Nothing may be shown while the session ends.
+    }
 }
 
 void TFrmMain::FormShow() {

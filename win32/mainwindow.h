@@ -48,7 +48,10 @@ private:
     void MnuPhoneClick();
     void MnuAboutClick();
     void ReadDecimalSymbol();
-    void EndSession();
+    void EndSession() noexcept;
+    void Layout();
+    void SetStatusFont();
+    void DpiChanged(int dpi, const RECT& suggested);
 
     [[nodiscard]] FieldTexts Typed() const;
     void ShowResults(const FieldTexts& shown);
@@ -56,6 +59,8 @@ private:
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HFONT statusFont_ = nullptr;
+    HFONT dialogFont_ = nullptr; // the template's font at another resolution
+    int dpi_ = USER_DEFAULT_SCREEN_DPI;
     bool shown_ = false;
     std::string exePath_;
     CalcPanel Calc;

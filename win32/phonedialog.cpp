@@ -1,6 +1,6 @@
 #include "win32/phonedialog.h"
 
-#include "layout.h"
+#include "win32/layout.h"
 #include "win32/windowkit.h"
 
 namespace {
@@ -13,7 +13,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         RunTrapped(dialog, [dialog] {
-            ApplyLayout(dialog, layout::kPhoneWidth, layout::kPhoneHeight, layout::kPhone);
+            ApplyLayout(dialog, WindowDpi(dialog), layout::kPhoneWidth, layout::kPhoneHeight,
+                        layout::kPhone);
             CentreOnScreen(dialog);
         });
         return TRUE;

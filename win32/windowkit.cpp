@@ -4,33 +4,111 @@
 #include "panel/product.h"
 #include "win32/text.h"
 
+#include <algorithm>
 #include <cfenv>
 
 namespace {
 
-int ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+bool IsTextStatic(HWND control) {
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, 16);
+    if (lstrcmpiW(name, L"Static") != 0)
+        return false;
+    switch (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) {
+    case SS_LEFT:
+    case SS_CENTER:
+    case SS_RIGHT:
+    case SS_SIMPLE:
+    case SS_LEFTNOWORDWRAP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The height of one line of the control's font, in pixels.
+int LineHeight(HWND control) {
+    HDC dc = GetDC(control);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return metrics.tmHeight;
 }
 
 } // namespace
 
-void ApplyLayout(HWND dialog, int width, int height, std::span<const layout::Box> boxes) {
-    const int dpi = ScreenDpi();
-    const auto scale = [dpi](int pixels) { return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI); };
-    RECT frame{0, 0, scale(width), scale(height)};
+int WindowDpi(HWND window) {
+    const UINT dpi = window ? GetDpiForWindow(window) : 0;
+    if (dpi > 0)
+        return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return screenDpi > 0 ? screenDpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+int Scaled(int pixels, int dpi) {
+    return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI);
+}
+
+void ApplyLayout(HWND dialog, int dpi, int width, int height, std::span<const layout::Box> boxes) {
+    const int clientWidth = Scaled(width, dpi);
+    const int clientHeight = Scaled(height, dpi);
+    RECT frame{0, 0, clientWidth, clientHeight};
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-    AdjustWindowRectEx(&frame, style, GetMenu(dialog) != nullptr, exStyle);
+    AdjustWindowRectExForDpi(&frame, style, GetMenu(dialog) != nullptr, exStyle,
+                             static_cast<UINT>(dpi));
     SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (const layout::Box& box : boxes) {
-        if (HWND control = GetDlgItem(dialog, box.id))
-            SetWindowPos(control, nullptr, scale(box.x), scale(box.y), scale(box.width),
-                         scale(box.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame as drawn may differ from the estimate (a menu bar that wraps,
+    // a frame still at the old resolution): one correction.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    if (client.right != clientWidth || client.bottom != clientHeight) {
+        GetWindowRect(dialog, &frame);
+        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + clientWidth - client.right,
+                     frame.bottom - frame.top + clientHeight - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    for (const layout::Box& box : boxes) {
+        HWND control = GetDlgItem(dialog, box.id);
+        if (!control)
+            continue;
+        const int top = Scaled(box.y, dpi);
+        const int bottom = Scaled(box.y + box.height, dpi);
+        int y = top;
+        if (IsTextStatic(control))
+            y = std::min(top, bottom - LineHeight(control));
+        // Edges scaled, not sizes: controls that meet at 96 dpi meet at any.
+        const int left = Scaled(box.x, dpi);
+        SetWindowPos(control, nullptr, left, y, Scaled(box.x + box.width, dpi) - left, bottom - y,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void RescaleDialogFont(HWND dialog, int oldDpi, int newDpi, HFONT& owned, HWND skip) {
+    // The dialog answers WM_GETFONT with its template's font whatever it was
+    // given since: the last one made here is the one in use.
+    const HFONT current =
+        owned ? owned : reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (!current || !GetObjectW(current, sizeof font, &font))
+        return;
+    font.lfHeight = MulDiv(font.lfHeight, newDpi, oldDpi);
+    HFONT scaled = CreateFontIndirectW(&font);
+    if (!scaled)
+        return;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child != skip)
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(scaled), FALSE);
+    }
+    if (owned)
+        DeleteObject(owned);
+    owned = scaled;
 }
 
 void CentreOnScreen(HWND window) {

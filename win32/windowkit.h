@@ -1,17 +1,30 @@
 #pragma once
-// What the three windows share: exact pixel geometry, texts of controls, and
-// the error trap around every handler.
+// What the three windows share: exact pixel geometry at any resolution,
+// texts of controls, and the error trap around every handler.
 
-#include "layout.h"
+#include "win32/layout.h"
 
 #include <windows.h>
 
 #include <span>
 #include <string>
 
+// The resolution a window is drawn at, in dots per inch.
+int WindowDpi(HWND window);
+// Pixels at 96 dpi scaled to dpi.
+int Scaled(int pixels, int dpi);
+
 // Gives a dialog built from its template the client size and control
-// rectangles of its layout in pixels, scaled to the screen's resolution.
-void ApplyLayout(HWND dialog, int width, int height, std::span<const layout::Box> boxes);
+// rectangles of its layout in pixels, scaled to dpi. A static text is made
+// at least one line of its font tall, growing upwards: a font's line may be
+// taller than the layout allows (a CJK face's is), and a label sits right
+// above the field it names.
+void ApplyLayout(HWND dialog, int dpi, int width, int height, std::span<const layout::Box> boxes);
+
+// Gives the dialog's controls its template font at newDpi instead of oldDpi
+// (when a window moves to a monitor of another resolution); the new font is
+// kept in owned, the one it replaces there deleted. skip keeps its own font.
+void RescaleDialogFont(HWND dialog, int oldDpi, int newDpi, HFONT& owned, HWND skip = nullptr);
 // Centres a window on the work area of the monitor it is on.
 void CentreOnScreen(HWND window);
 

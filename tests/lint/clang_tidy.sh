@@ -36,6 +36,8 @@ compiler=$(sed -n 's/^ *"command": "\([^ ]*w64-mingw32-g++[^ ]*\) .*/\1/p' "$bui
 if [ -n "$compiler" ]; then
     target=${compiler##*/}
     extra+=("--extra-arg=--target=${target%-g++*}")
+    # GCC's -ffat-lto-objects (the Windows program's libraries) is no clang flag.
+    extra+=("--extra-arg=-Wno-ignored-optimization-argument")
     while IFS= read -r dir; do
         extra+=("--extra-arg=-isystem$dir")
     done < <(echo | "$compiler" -xc++ -E -v - 2>&1 | sed -n 's|^ \(/.*/include/c++.*\)$|\1|p')

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "settings/Uinidatas.h"
 #include "settings/exepath.h"
+#include "settings/filestore.h"
 #include "settings/inifile.h"
 #include "tests/settings/settings_testutil.h"
 
@@ -587,6 +588,48 @@ TEST_CASE("A save creates the file") {
 #endif
     CHECK(Entries(dir.path()) == Names({"belvano.ini"}));
 }
+
+// Whether the per-user file exists decides which file a choice is read from.
+TEST_CASE("PathExists sees anything at a path, links not followed") {
+    TempDir dir;
+    REQUIRE(WriteBytes(dir / "file", "x"));
+    REQUIRE(fs::create_directory(Fs(dir / "设置")));
+    const struct {
+        std::string path;
+        bool exists;
+    } rows[] = {
+        {dir / "file", true},
+        {dir / "设置", true},
+        {dir / "missing", false},
+        {dir / "missing/belvano.ini", false},
+        {"", false},
+        {dir.path() + std::string("/file\0", 6), false},
+    };
+    for (const auto& row : rows) {
+        INFO(row.path);
+        CHECK(PathExists(row.path) == row.exists);
+    }
+#if !defined(_WIN32)
+    CHECK(!PathExists(dir / "file/belvano.ini")); // a file is no folder
+    REQUIRE(symlink("missing", (dir / "dangling").c_str()) == 0);
+    CHECK(PathExists(dir / "dangling"));
+    REQUIRE(symlink("loop", (dir / "loop").c_str()) == 0);
+    CHECK(PathExists(dir / "loop"));
+#endif
+}
+
+#if !defined(_WIN32)
+TEST_CASE("PathExists counts what cannot be examined as there") {
+    if (!RunAsUnprivilegedUser())
+        return;
+    TempDir dir;
+    REQUIRE(fs::create_directory(Fs(dir / "closed")));
+    REQUIRE(chmod((dir / "closed").c_str(), 0600) == 0); // no search permission
+    const bool exists = PathExists(dir / "closed/belvano.ini");
+    REQUIRE(chmod((dir / "closed").c_str(), 0700) == 0);
+    CHECK(exists);
+}
+#endif
 
 TEST_CASE("A save reads and writes in a folder with a Chinese name") {
     TempDir dir;

@@ -14,20 +14,28 @@
 //                                                  for pictures (DIR\NAME.ready)
 //   driver comma PROGRAM.exe                       the fields under a locale
 //                                                  whose decimal symbol is ","
+//   driver dpi PROGRAM.exe                         the three windows at the
+//                                                  screen's resolution
+//                                                  (LogPixels): geometry, label
+//                                                  order, text that fits
 //   driver fonts                                   the prefix's system fonts
 //                                                  (title bars, menus, boxes)
 //                                                  draw the title's Chinese,
 //                                                  and the title bars' buttons
 //                                                  have their symbol font
 
-#include "layout.h"
+#include "panel/calcpanel.h"
 #include "panel/helpmenu.h"
 #include "panel/product.h"
+#include "win32/layout.h"
 #include "win32/text.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -170,12 +178,45 @@ void Stop(Program& program) {
     CloseHandle(program.process.hProcess);
 }
 
-// Every control where the Qt layout puts it, in client pixels.
-void CheckGeometry(HWND window, int width, int height, std::span<const layout::Box> boxes) {
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+int Scaled(int pixels, int dpi) {
+    return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI);
+}
+
+std::string ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return Utf8(name);
+}
+
+// A static control that shows text (not a picture or a frame).
+bool IsTextStatic(HWND control) {
+    const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK;
+    return ClassOf(control) == "Static" &&
+           (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+            type == SS_LEFTNOWORDWRAP);
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// Every control where the Qt layout puts it, in client pixels at dpi. A
+// static text may be taller, upwards, to hold a line of its font.
+void CheckGeometry(HWND window, int dpi, int width, int height,
+                   std::span<const layout::Box> boxes) {
     RECT client{};
     GetClientRect(window, &client);
-    Check(client.right == width && client.bottom == height,
-          "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    Check(client.right == Scaled(width, dpi) && client.bottom == Scaled(height, dpi),
+          "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
+              " at " + std::to_string(dpi) + " dpi");
     for (const layout::Box& box : boxes) {
         HWND control = GetDlgItem(window, box.id);
         if (!Check(control != nullptr, std::string("control ") + box.name))
@@ -183,11 +224,108 @@ void CheckGeometry(HWND window, int width, int height, std::span<const layout::B
         RECT r{};
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        Check(r.left == box.x && r.top == box.y && r.right - r.left == box.width &&
-                  r.bottom - r.top == box.height,
-              std::string(box.name) + " at " + std::to_string(r.left) + "," +
-                  std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
-                  std::to_string(r.bottom - r.top));
+        const RECT want{Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
+                        Scaled(box.y + box.height, dpi)};
+        const bool top = IsTextStatic(control) ? r.top <= want.top : r.top == want.top;
+        Check(r.left == want.left && top && r.right == want.right && r.bottom == want.bottom,
+              std::string(box.name) + " at " + Describe(r) + ", layout " + Describe(want) + " at " +
+                  std::to_string(dpi) + " dpi");
+    }
+}
+
+// Every static text's text fits its control, measured in the template's
+// font (宋体 as the system substitutes it) at dpi.
+void CheckTextFits(HWND window, int points, int dpi) {
+    LOGFONTW face{};
+    face.lfHeight = -MulDiv(points, dpi, 72);
+    face.lfWeight = FW_NORMAL;
+    face.lfCharSet = GB2312_CHARSET;
+    wcscpy_s(face.lfFaceName, L"宋体");
+    HFONT font = CreateFontIndirectW(&face);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t used[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, used);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsTextStatic(child))
+            continue;
+        const std::wstring text = Wide(Text(child));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        RECT client{};
+        GetClientRect(child, &client);
+        Check(extent.cx <= client.right && std::max(extent.cy, metrics.tmHeight) <= client.bottom,
+              "\"" + Utf8(text) + "\" (" + std::to_string(extent.cx) + "x" +
+                  std::to_string(std::max(extent.cy, metrics.tmHeight)) + " in " + Utf8(used) +
+                  ") fits " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
+                  " at " + std::to_string(dpi) + " dpi");
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+}
+
+// The status bar's first part is the layout's width at dpi, or wider to hold
+// "就绪" in the system's status font; read through memory in the program.
+void CheckStatusBar(HWND main, int dpi) {
+    HWND status = GetDlgItem(main, IDC_STATUSBAR1);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(status, &processId);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    void* remote = process ? VirtualAllocEx(process, nullptr, sizeof(RECT),
+                                            MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                           : nullptr;
+    RECT part{};
+    DWORD_PTR ok = 0;
+    if (!Check(remote != nullptr, "memory in the program") ||
+        !SendMessageTimeoutW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL,
+                             kTimeoutMs, &ok) ||
+        !ReadProcessMemory(process, remote, &part, sizeof part, nullptr))
+        ok = 0;
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (process)
+        CloseHandle(process);
+    if (!Check(ok != 0, "the status bar's first part"))
+        return;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                               static_cast<UINT>(dpi));
+    HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE ready{};
+    GetTextExtentPoint32W(dc, L"就绪", 2, &ready);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    Check(part.right >= Scaled(layout::kStatusReadyWidth, dpi) &&
+              part.right - part.left >= ready.cx,
+          "status bar part " + Describe(part) + " for \"就绪\" " + std::to_string(ready.cx) +
+              " wide at " + std::to_string(dpi) + " dpi");
+}
+
+// Each field comes right after the label that names it in the window order,
+// which is what a screen reader names it by.
+void CheckLabelOrder(HWND main) {
+    for (const auto& [label, field] : {std::pair{IDC_LABELHZ, IDC_EDITHZ},
+                                       {IDC_LABELV, IDC_EDITV},
+                                       {IDC_LABELBOCHANG, IDC_EDITBOCHANG}}) {
+        HWND next = GetWindow(GetDlgItem(main, label), GW_HWNDNEXT);
+        Check(next == GetDlgItem(main, field), "after label " + std::to_string(label) + " comes " +
+                                                   std::to_string(GetDlgCtrlID(next)));
+    }
+    // And no edit goes unnamed.
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == "Edit") {
+            HWND before = GetWindow(child, GW_HWNDPREV);
+            Check(before && IsTextStatic(before),
+                  "a label before field " + std::to_string(GetDlgCtrlID(child)));
+        }
     }
 }
 
@@ -304,7 +442,9 @@ void Dialogs(HWND main, const std::wstring& outDir) {
         CheckEqual(Text(GetDlgItem(about, IDC_COPYRIGHT)), product::kRightsZh, "rights");
         CheckEqual(Text(GetDlgItem(about, IDC_LABEL1)), product::kRightsEn, "rights, English");
         CheckEqual(Text(GetDlgItem(about, IDOK)), "关闭&OK", "OK button");
-        CheckGeometry(about, layout::kAboutWidth, layout::kAboutHeight, layout::kAbout);
+        CheckGeometry(about, ScreenDpi(), layout::kAboutWidth, layout::kAboutHeight,
+                      layout::kAbout);
+        CheckTextFits(about, 9, ScreenDpi());
         Check(!IsWindowEnabled(main), "main window disabled under About");
         Click(about, GetDlgItem(about, IDOK));
         Check(WaitGone(about), "About closed by its button");
@@ -316,7 +456,8 @@ void Dialogs(HWND main, const std::wstring& outDir) {
     if (Check(phone != nullptr, "phone dialog shown")) {
         CheckEqual(Text(phone), "手机二维码访问本软件网站Visite with 2-Dims Code", "caption");
         CheckEqual(Text(GetDlgItem(phone, IDC_BTNCLOSE)), "关闭&Close", "close button");
-        CheckGeometry(phone, layout::kPhoneWidth, layout::kPhoneHeight, layout::kPhone);
+        CheckGeometry(phone, ScreenDpi(), layout::kPhoneWidth, layout::kPhoneHeight,
+                      layout::kPhone);
         Check(!IsWindowEnabled(main), "main window disabled under the phone dialog");
         Sleep(200); // let the picture reach the screen
         Check(SaveControlPicture(GetDlgItem(phone, IDC_IMG2DIMSCODE), outDir + L"\\qr.bmp"),
@@ -326,6 +467,206 @@ void Dialogs(HWND main, const std::wstring& outDir) {
     }
     Barrier(main);
     Check(IsWindowEnabled(main), "main window enabled after the dialogs");
+}
+
+// Puts text on the clipboard, as a user's copy would.
+bool SetClipboard(const std::wstring& text) {
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    bool ok = false;
+    if (data) {
+        auto* copy = static_cast<wchar_t*>(GlobalLock(data));
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, copy);
+        GlobalUnlock(data);
+        ok = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+        if (!ok)
+            GlobalFree(data);
+    }
+    CloseClipboard();
+    return ok;
+}
+
+int TextLength(HWND window) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeoutMs, &length);
+    return static_cast<int>(length);
+}
+
+// A paste or a key that would make a field longer than it holds is refused
+// whole, with the panel's warning; one that fits is taken.
+void FieldLimit(HWND main) {
+    g_case = "field limit";
+    HWND field = GetDlgItem(main, IDC_EDITHZ);
+    const std::string full(static_cast<std::size_t>(kFieldMaxLength), '7');
+    const std::wstring fives(40000, L'5');
+    struct Case {
+        const char* name;
+        std::string held;
+        std::wstring pasted; // none: the key "5"
+        std::size_t taken;   // when not refused
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a 40,000-character paste", "1", fives, 0, true},
+        {"a paste one past the limit", "12", fives.substr(0, full.size() - 1), 0, true},
+        {"a paste up to the limit", "1", fives.substr(0, full.size() - 1), full.size() - 1, false},
+        {"a paste's first line only", "1", L"55\r\n" + fives, 2, false},
+        {"a key past the limit", full, L"", 0, true},
+        {"a key up to the limit", full.substr(1), L"", 1, false},
+    };
+    for (const Case& c : cases) {
+        g_case = std::string("field limit: ") + c.name;
+        SetText(field, c.held);
+        if (!c.pasted.empty()) {
+            if (!Check(SetClipboard(c.pasted), "clipboard set"))
+                continue;
+            SendNotifyMessageW(field, EM_SETSEL, static_cast<WPARAM>(-1), 0); // caret at the end
+            SendNotifyMessageW(field, WM_PASTE, 0, 0);
+        } else {
+            SendNotifyMessageW(field, WM_CHAR, L'5', 0);
+        }
+        Barrier(main);
+        HWND box = FindOwnedDialog(main, c.refused ? 5000 : 300);
+        if (c.refused && Check(box != nullptr, "a warning box")) {
+            CheckEqual(Text(GetDlgItem(box, 0xFFFF)), FieldTooLongWarning(), "warning");
+            CheckEqual(Text(box), kHintCaption, "caption");
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            Check(WaitGone(box), "warning closed by OK");
+            Barrier(main);
+        }
+        if (!c.refused)
+            Check(box == nullptr, "no box");
+        const std::size_t want = c.held.size() + (c.refused ? 0 : c.taken);
+        Check(static_cast<std::size_t>(TextLength(field)) == want,
+              "the field holds " + std::to_string(TextLength(field)) + " characters, not " +
+                  std::to_string(want));
+    }
+    SetText(field, "1");
+}
+
+// Moved to a monitor of twice the resolution and back, the main window lays
+// itself out again with its fonts at that resolution.
+void DpiChange(HWND main) {
+    g_case = "resolution change";
+    const int dpi = ScreenDpi();
+    for (const int to : {dpi * 2, dpi}) {
+        RECT frame{};
+        GetWindowRect(main, &frame);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(to, to),
+                            reinterpret_cast<LPARAM>(&frame), SMTO_NORMAL, kTimeoutMs, &ignored);
+        CheckGeometry(main, to, layout::kMainWidth, layout::kMainHeight, layout::kMain);
+        CheckTextFits(main, 11, to);
+        CheckStatusBar(main, to);
+    }
+}
+
+// The windows at the screen's resolution, for runs at 144 and 192 dpi.
+int Dpi(const std::wstring& exe) {
+    Program program;
+    const int dpi = ScreenDpi();
+    g_case = "at " + std::to_string(dpi) + " dpi";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    HWND main = program.main;
+    CheckGeometry(main, dpi, layout::kMainWidth, layout::kMainHeight, layout::kMain);
+    CheckTextFits(main, 11, dpi);
+    CheckLabelOrder(main);
+    CheckStatusBar(main, dpi);
+    Command(main, IDM_MNUABOUT);
+    if (HWND about = FindOwnedDialog(main); Check(about != nullptr, "About box")) {
+        CheckGeometry(about, dpi, layout::kAboutWidth, layout::kAboutHeight, layout::kAbout);
+        CheckTextFits(about, 9, dpi);
+        SendNotifyMessageW(about, WM_COMMAND, IDOK, 0);
+        WaitGone(about);
+    }
+    Command(main, IDM_MNUPHONE);
+    if (HWND phone = FindOwnedDialog(main); Check(phone != nullptr, "phone dialog")) {
+        CheckGeometry(phone, dpi, layout::kPhoneWidth, layout::kPhoneHeight, layout::kPhone);
+        SendNotifyMessageW(phone, WM_COMMAND, IDCANCEL, 0);
+        WaitGone(phone);
+    }
+    Command(main, IDM_MNUEXIT);
+    Check(WaitExit(program) == 0, "exit status 0");
+    Stop(program);
+    return 0;
+}
+
+struct ProcessBox {
+    DWORD processId;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK MatchProcessBox(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<ProcessBox*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && ClassOf(window) == "#32770" && IsWindowVisible(window)) {
+        found->window = window;
+        ++found->count;
+    }
+    return TRUE;
+}
+
+// The boxes a process shows, whatever owns them.
+ProcessBox BoxesOf(const Program& program) {
+    ProcessBox found{program.process.dwProcessId};
+    EnumWindows(MatchProcessBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A log-off while an error box is up, with a settings file that cannot be
+// written: no box holds up the session's end; the failure is told once, at
+// exit, in the error box's words.
+void SessionEndFailure(const std::wstring& exe, const std::wstring& ini) {
+    g_case = "log-off, settings file read-only";
+    DeleteFileW(ini.c_str());
+    Program program;
+    if (!Check(Start(exe, program), "started"))
+        return;
+    HWND main = program.main;
+    Command(main, IDM_MNUENGLISH);
+    SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE made = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_READONLY, nullptr);
+    Check(made != INVALID_HANDLE_VALUE, "read-only settings file made");
+    CloseHandle(made);
+    Type(main, {"", "1", "1"});
+    Click(main, GetDlgItem(main, IDC_BTNCALCF));
+    HWND error = FindOwnedDialog(main);
+    Check(error != nullptr, "an error box is up");
+    const DWORD before = GetTickCount();
+    DWORD_PTR answer = 0;
+    const LRESULT handled = SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                                SMTO_NORMAL, 5000, &answer);
+    Check(handled != 0 && GetTickCount() - before < 5000, "the session-end handler returned");
+    Sleep(300);
+    Check(BoxesOf(program).count == 1, "no box but the error box during the session's end");
+    if (error) {
+        SendNotifyMessageW(error, WM_COMMAND, IDOK, 0);
+        WaitGone(error);
+    }
+    Command(main, IDM_MNUEXIT);
+    HWND box = nullptr;
+    for (int i = 0; i < 250 && !box; ++i) {
+        box = BoxesOf(program).window;
+        if (!box)
+            Sleep(20);
+    }
+    if (Check(box != nullptr, "the failure told at exit")) {
+        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), "Unable to write to " + Utf8(ini) + ".",
+                   "error text");
+        CheckEqual(Text(box), product::kTitle, "caption");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        WaitGone(box);
+    }
+    Check(WaitExit(program) == 0, "exit status 0 after one box");
+    Stop(program);
+    SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(ini.c_str());
 }
 
 std::string ReadFile(const std::wstring& path) {
@@ -395,7 +736,9 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
         return 1;
     HWND main = program.main;
     CheckEqual(Text(main), product::kTitle, "caption");
-    CheckGeometry(main, layout::kMainWidth, layout::kMainHeight, layout::kMain);
+    CheckGeometry(main, ScreenDpi(), layout::kMainWidth, layout::kMainHeight, layout::kMain);
+    CheckTextFits(main, 11, ScreenDpi());
+    CheckLabelOrder(main);
     CheckEqual(Text(GetDlgItem(main, IDC_GROUPBOX1)), "直线波速与频率计算", "group box");
     CheckEqual(Text(GetDlgItem(main, IDC_BTNCALCEWAVE)), "计算波长Wave", "button");
     // Tab goes through the fields, then the buttons, and round again.
@@ -410,6 +753,8 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
 
     ClickTable(main);
     ErrorTable(main);
+    FieldLimit(main);
+    DpiChange(main);
     Dialogs(main, outDir);
 
     // The shell gets the help file and the address; the test script reads
@@ -428,6 +773,8 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     Stop(program);
     const std::string saved = ReadFile(ini);
     Check(saved.find("bChinese=0") != std::string::npos, "English saved at exit: " + saved);
+
+    SessionEndFailure(exe, ini);
 
     g_case = "log-off";
     Program again;
@@ -599,6 +946,9 @@ int Fonts() {
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
+    // Measures the program's windows in real pixels, as the program draws them.
+    if (mode != L"fonts")
+        SetProcessDPIAware();
     if (mode == L"suite" && argc == 5)
         Suite(argv[2], argv[3], argv[4]);
     else if (mode == L"screenshots" && argc == 4)
@@ -607,12 +957,14 @@ int wmain(int argc, wchar_t** argv) {
         NoHelp(argv[2]);
     else if (mode == L"comma" && argc == 3)
         Comma(argv[2]);
+    else if (mode == L"dpi" && argc == 3)
+        Dpi(argv[2]);
     else if (mode == L"fonts" && argc == 2)
         Fonts();
     else {
-        std::fprintf(
-            stderr,
-            "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma PROGRAM | fonts\n");
+        std::fprintf(stderr, "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma "
+                             "PROGRAM | dpi PROGRAM | "
+                             "fonts\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Pictures of the Windows program under Wine's virtual desktop (which draws
 # title bars without a window manager): the main window after a calculation,
-# the error box, the phone dialog and the About box, as docs/win32-*.png.
-# usage: screenshots.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX OUTDIR
+# the error box, the phone dialog and the About box, as docs/win32-*.png, or
+# at another resolution (DPI, say 192) as docs/win32-*-DPIdpi.png.
+# usage: screenshots.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX OUTDIR [DPI]
 set -euo pipefail
-program=$1 driver=$2 work=$3 prefix=$4 outdir=$5
+program=$1 driver=$2 work=$3 prefix=$4 outdir=$5 dpi=${6:-96}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/poses" "$outdir"
@@ -14,7 +15,13 @@ source "$here/wineenv.sh"
 # Title bars in boxes make no picture.
 wine "$driver" fonts | tr -d '\r'
 
-size=640x480
+size=640x480 suffix=
+desktop='HKCU\Control Panel\Desktop'
+if [ "$dpi" != 96 ]; then
+    size=1024x768 suffix=-${dpi}dpi
+    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -w
+fi
 wine explorer /desktop=belvano,$size "$driver" screenshots "$(winepath -w "$program")" \
     "$(winepath -w "$work/poses")" >"$work/driver.log" 2>&1 &
 driven=$!
@@ -24,12 +31,16 @@ while kill -0 "$driven" 2>/dev/null; do
         [ -e "$ready" ] || continue
         name=$(basename "$ready" .ready)
         sleep 0.5 # the last paint
-        import -display "$DISPLAY" -window root -crop "$size+0+0" +repage "$outdir/win32-$name.png"
+        import -display "$DISPLAY" -window root -crop "$size+0+0" +repage "$outdir/win32-$name$suffix.png"
         rm -f "$ready"
         taken=$((taken + 1))
-        echo "$outdir/win32-$name.png"
+        echo "$outdir/win32-$name$suffix.png"
     done
     sleep 0.1
 done
 tr -d '\r' <"$work/driver.log"
+if [ "$dpi" != 96 ]; then
+    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+    wineserver -w
+fi
 [ "$taken" -eq 4 ]

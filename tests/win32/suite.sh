@@ -70,6 +70,19 @@ if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 fi
 wineserver -w
 
+# The resolution is read when a program starts: the windows at 144 and 192
+# dpi, measured in the fonts the prefix gives 宋体. Set back to 96 after.
+desktop='HKCU\Control Panel\Desktop'
+for dpi in 144 192; do
+    echo "== $dpi dpi"
+    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -w
+    wine "$driver" dpi "$(winepath -w "$program")" | tr -d '\r' || fail "$dpi dpi"
+    wineserver -w
+done
+wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -w
+
 if [ -n "$installer" ]; then
     echo "== installer $(basename "$installer")"
     appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
