@@ -22,8 +22,9 @@ run      fp-utils libc-bin xdg-utils xchm
 # the Debian package: dpkg-shlibdeps, file (CPack's DEB generator), the
 # desktop entry and AppStream validators
 package  dpkg-dev file desktop-file-utils appstream
-# tests: QR decoder, X server and tools, benchmark, sanitizers, help file reader
-test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
+# tests: QR decoder, X server and tools, a window manager that frames the
+# windows, benchmark, sanitizers, help file reader
+test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev openbox
 test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev googletest
 # lint tests
 test     clang-tidy clang-format
