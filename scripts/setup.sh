@@ -12,10 +12,10 @@ set -euo pipefail
 package_table() {
     cat <<'EOF'
 # compiler, build tools, Qt; a font with Chinese glyphs; the QR picture and
-# the icons are drawn at build time (qrencode, ImageMagick, python3)
+# the icons are drawn at build time (qrencode, ImageMagick, rsvg-convert, python3)
 run      build-essential cmake ninja-build pkg-config python3
 run      qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-gbsn00lp
-run      qrencode imagemagick
+run      qrencode imagemagick librsvg2-bin
 # the help file: compiler (chmcmd) and GBK conversion (iconv); Help > Content
 # and Help > Web open their documents through xdg-open, the help in xchm
 run      fp-utils libc-bin xdg-utils xchm
