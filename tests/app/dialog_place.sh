@@ -29,6 +29,17 @@ extents() {
     echo "${BASH_REMATCH[*]:1}"
 }
 
+# settled ID: the window is where it was 100 ms ago ($last).
+last=
+settled() {
+    local now
+    now=$("$XWIN" geometry "$1")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.1
+    return 1
+}
+
 declare -A first
 for round in 1 2 3; do
     for dialog in "a 关于本软件About" "p 手机二维码访问本软件网站Visite with 2-Dims Code"; do
@@ -37,10 +48,10 @@ for round in 1 2 3; do
         id=$(show "$key" "$title") || fail "$title: not shown (showing $round)"
         xs_poll 10 extents "$id" >/dev/null || fail "$title: no frame"
         read -r left right top bottom < <(extents "$id")
-        # The frame is final once the window stops moving.
-        place=$("$XWIN" geometry "$id")
-        xs_poll 10 bash -c '[ "$("$0" geometry "$1")" = "$2" ] || exit 1' "$XWIN" "$id" "$place"
-        place=$("$XWIN" geometry "$id")
+        # The place counts once the manager has stopped moving the window.
+        last=
+        xs_poll 10 settled "$id" || fail "$title: still moving"
+        place=$last
         echo "$title, showing $round: $place, frame $left $right $top $bottom"
         read -r x y width height <<<"$place"
         if [ -z "${first[$key]:-}" ]; then
