@@ -71,11 +71,12 @@ step asan asan
 export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
 step windows bash scripts/test-windows.sh
 # The site, offering what this run has built from this checkout: the
-# installers of the windows step and the package the default step's package
-# test made; web_downloads checks the list in Chromium.
+# installers and portable zips of the windows step and the package the
+# default step's package test made; web_downloads checks the list in Chromium.
 wasm() {
     bash scripts/gather-downloads.sh build-web/test-downloads build/tests/packaging/deb/belvano_*.deb \
-        build-windows/belvano-*-x64-setup.exe build-windows-x86/belvano-*-x86-setup.exe
+        build-windows/belvano-*-x64-setup.exe build-windows-x86/belvano-*-x86-setup.exe \
+        build-windows/belvano-*-x64-portable.zip build-windows-x86/belvano-*-x86-portable.zip
     cmake --preset wasm -DBELVANO_DOWNLOADS_DIR="$root/build-web/test-downloads"
     cmake --build --preset wasm
     ctest --preset wasm
