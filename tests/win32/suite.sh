@@ -73,6 +73,23 @@ if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 fi
 wineserver -w
 
+# The user's own decimal symbol: one that is part of a number's text, white
+# space or not one byte is not used, and the fields keep ".".
+echo "== decimal symbols"
+international='HKCU\Control Panel\International'
+saved=$(wine reg query "$international" /v sDecimal | tr -d '\r' | sed -n 's/^ *sDecimal *REG_SZ *//p')
+for pair in "'=" "E=." "0=." "-=." " =." "٫=."; do
+    symbol=${pair%=*} separator=${pair##*=}
+    [ -n "$separator" ] || separator=$symbol
+    wine reg add "$international" /v sDecimal /d "$symbol" /f >/dev/null
+    if ! wine "$driver" comma "$(winepath -w "$program")" "$separator" | tr -d '\r'; then
+        fail "decimal symbol '$symbol'"
+    fi
+    wineserver -w
+done
+wine reg add "$international" /v sDecimal /d "${saved:-.}" /f >/dev/null
+wineserver -w
+
 if [ -n "$installer" ]; then
     echo "== installer $(basename "$installer")"
     appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
