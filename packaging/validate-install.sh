@@ -26,9 +26,18 @@ fail() {
 desktop=$root/share/applications/$app_id.desktop
 metainfo=$root/share/metainfo/$app_id.metainfo.xml
 for f in "$root/bin/belvano" "$desktop" "$metainfo" \
-    "$root/share/icons/hicolor/32x32/apps/$app_id.png" \
     "$root/share/icons/hicolor/scalable/apps/$app_id.svg"; do
     [ -f "$f" ] || fail "not installed: ${f#"$dest"}"
+done
+# The theme's icons, each drawn at its size.
+. "$(dirname "$0")/../tests/icons.sh"
+for size in 16 24 32 48 64 128 256; do
+    icon=$root/share/icons/hicolor/${size}x$size/apps/$app_id.png
+    if [ -f "$icon" ]; then
+        why=$(icon_drawn "$icon" "$size") || fail "icon: ${why#"$dest"}"
+    else
+        fail "not installed: ${icon#"$dest"}"
+    fi
 done
 [ "$status" -eq 0 ] || exit 1
 

@@ -3,8 +3,9 @@
 # one run, ready to publish:
 #   build-release/belvano_<version>_amd64.deb       the Debian package (package preset)
 #   build-windows/belvano-<version>-x64-setup.exe   the 64-bit Windows installer (windows-x64)
-#   build-windows-x86/belvano-<version>-x86-setup.exe  the 32-bit one (windows-x86)
-#   build-downloads/   the three, and COMMIT: the commit they were built from
+#   build-windows/belvano-<version>-x64-portable.zip  the program and help file to unpack anywhere
+#   build-windows-x86/belvano-<version>-x86-setup.exe, ...-x86-portable.zip  the 32-bit ones (windows-x86)
+#   build-downloads/   the five, and COMMIT: the commit they were built from
 #   build-web/site/    the site, its home page listing them with size and SHA-256
 # Each file is deleted before it is built and the folder is emptied before it
 # is filled, so nothing from another commit is offered; the site build checks
@@ -39,13 +40,14 @@ deb=$(one build-release/belvano_*.deb)
 
 installers=()
 for arch in x64 x86; do
-    echo "== Windows installer, $arch"
+    echo "== Windows installer and portable zip, $arch"
     build=build-windows
     [ "$arch" = x64 ] || build=build-windows-x86
     cmake --preset "windows-$arch" "$@" >/dev/null
-    rm -f "$build"/belvano-*-setup.exe
-    cmake --build --preset "windows-$arch" --target belvano_installer
+    rm -f "$build"/belvano-*-setup.exe "$build"/belvano-*-portable.zip
+    cmake --build --preset "windows-$arch" --target belvano_installer belvano_portable
     installers+=("$(one "$build"/belvano-*-"$arch"-setup.exe)")
+    installers+=("$(one "$build"/belvano-*-"$arch"-portable.zip)")
 done
 
 [ "$(cmake -P cmake/sourcecommit.cmake)" = "$commit" ] ||

@@ -12,18 +12,19 @@ set -euo pipefail
 package_table() {
     cat <<'EOF'
 # compiler, build tools, Qt; a font with Chinese glyphs; the QR picture and
-# the icons are drawn at build time (qrencode, ImageMagick, python3)
+# the icons are drawn at build time (qrencode, ImageMagick, rsvg-convert, python3)
 run      build-essential cmake ninja-build pkg-config python3
 run      qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-gbsn00lp
-run      qrencode imagemagick
+run      qrencode imagemagick librsvg2-bin
 # the help file: compiler (chmcmd) and GBK conversion (iconv); Help > Content
 # and Help > Web open their documents through xdg-open, the help in xchm
 run      fp-utils libc-bin xdg-utils xchm
 # the Debian package: dpkg-shlibdeps, file (CPack's DEB generator), the
 # desktop entry and AppStream validators
 package  dpkg-dev file desktop-file-utils appstream
-# tests: QR decoder, X server and tools, benchmark, sanitizers, help file reader
-test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
+# tests: QR decoder, X server and tools, a window manager that frames the
+# windows, benchmark, sanitizers, help file reader
+test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev openbox
 test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev
 # lint tests
 test     clang-tidy clang-format

@@ -151,7 +151,7 @@ export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
 step windows bash scripts/test-windows.sh
 
 # The site, offering what this run has built from this checkout: the
-# installers of the windows step and the package of the default step. The
+# installers and portable zips of the windows step and the package of the default step. The
 # default build's web tests build it (web_build, into build-web), check its
 # size and use it in Chromium; the wasm preset's tests then run in the same
 # folder: the plain layers' tests and the vectors under node, and the
@@ -160,7 +160,8 @@ step windows bash scripts/test-windows.sh
 # preset's numtext_driver_run and tst_numtext_vectors on the same file.
 wasm() {
     bash scripts/gather-downloads.sh build-web/test-downloads build/tests/packaging/deb/belvano_*.deb \
-        build-windows/belvano-*-x64-setup.exe build-windows-x86/belvano-*-x86-setup.exe
+        build-windows/belvano-*-x64-setup.exe build-windows-x86/belvano-*-x86-setup.exe \
+        build-windows/belvano-*-x64-portable.zip build-windows-x86/belvano-*-x86-portable.zip
     BELVANO_DOWNLOADS_DIR="$root/build-web/test-downloads" \
         ctest_in build/tests/web -E '^web_numtext_'
     cmake --build --preset wasm

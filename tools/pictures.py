@@ -8,10 +8,13 @@
       centred; as a 24-bit uncompressed bitmap (Windows) or a PNG (Qt).
       Exits 1 for an empty text, one too long for any QR code, or a symbol
       wider than the picture.
-  pictures.py icon PNG32 OUT.ico
-      The program icon from the 32 x 32 picture: 32 x 32 in 16 colours for
-      old shells, then 16, 32, 64 and 256 pixels in full colour (the larger
-      ones scaled by whole pixels, as the picture is pixel art).
+  pictures.py icon SVG PNG32 OUT.ico
+      The Windows program icon: the 32 x 32 picture PNG32 in 16 colours
+      for old shells, then the drawing SVG rendered at every size Windows
+      asks for (16 to 256 pixels) in full colour.
+  pictures.py hicolor SVG OUTDIR
+      The drawing at the same sizes for the desktop's icon theme, as
+      OUTDIR/N.png.
 """
 
 import os
@@ -61,18 +64,33 @@ def refuse(message):
     sys.exit(1)
 
 
-def icon(source, out):
+# Small list, menu, large and extra-large icons at 100 to 200 % scale, and
+# the theme's usual sizes on Linux.
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def render(svg, size, out):
+    # Each size drawn from the vector source, not scaled from another picture.
+    run("rsvg-convert", "--width", str(size), "--height", str(size), "--format", "png",
+        "--output", out, svg)
+
+
+def icon(svg, source, out):
     with tempfile.TemporaryDirectory() as work:
         def path(name):
             return os.path.join(work, name)
         run("convert", source, "-background", "none", "-colors", "16", f"PNG8:{path('16c.png')}")
-        run("convert", source, "-resize", "16x16", f"PNG32:{path('16.png')}")
-        run("convert", source, f"PNG32:{path('32.png')}")
-        for size in (64, 256):
-            run("convert", source, "-filter", "point", "-resize", f"{size}x{size}",
-                f"PNG32:{path(f'{size}.png')}")
-        run("icotool", "-c", "-o", out, "-b", "4", path("16c.png"), "-b", "32", path("16.png"),
-            path("32.png"), path("64.png"), "-r", path("256.png"))
+        for size in ICON_SIZES:
+            render(svg, size, path(f"{size}.png"))
+        # The largest is stored as PNG, as Windows expects of 256 pixels.
+        run("icotool", "-c", "-o", out, "-b", "4", path("16c.png"), "-b", "32",
+            *(path(f"{size}.png") for size in ICON_SIZES[:-1]), "-r", path("256.png"))
+
+
+def hicolor(svg, outdir):
+    os.makedirs(outdir, exist_ok=True)
+    for size in ICON_SIZES:
+        render(svg, size, os.path.join(outdir, f"{size}.png"))
 
 
 if __name__ == "__main__":
@@ -80,5 +98,7 @@ if __name__ == "__main__":
         qr(sys.argv[2:])
     elif sys.argv[1] == "icon":
         icon(*sys.argv[2:])
+    elif sys.argv[1] == "hicolor":
+        hicolor(*sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
 #include <QShowEvent>
@@ -33,16 +34,43 @@ void FixedDialog::showEvent(QShowEvent* event) {
         CentreOnScreen(this);
 }
 
+namespace {
+
+// The window manager's frame around a window's client area; none when the
+// window has not been framed yet.
+QMargins FrameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (const QWidget* active = QApplication::activeWindow(); active && active != window)
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != window)
         screen = active->screen();
     if (!screen)
         return;
-    // Before the first showing the frame is not known yet; the client size stands in.
-    QRect frame = window->frameGeometry();
+    // Before its first showing a window has no frame yet: the program's
+    // other windows have the same manager's frame, which stands in for it,
+    // so the first showing lands where every later one does.
+    QMargins margins = FrameMargins(window);
+    if (margins.isNull() && active && active != window)
+        margins = FrameMargins(active);
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (!margins.isNull())
+            break;
+        if (other != window && other->isVisible())
+            margins = FrameMargins(other);
+    }
+    QRect frame = QRect(QPoint(), window->size()).marginsAdded(margins);
     frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    // The client area's place, which every platform takes as given; where a
+    // position counts the frame is up to the window manager until it is known.
+    window->setGeometry(frame.marginsRemoved(margins));
 }
 
 void FitLabelHeights(QWidget* window) {

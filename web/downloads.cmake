@@ -1,7 +1,7 @@
 # The downloads the home page offers. BELVANO_DOWNLOADS_DIR names a folder
-# that scripts/release.sh filled: the installers, the Debian package and a
-# file COMMIT naming the commit they were built from. Each file is copied to
-# <site>/downloads and listed with its size and SHA-256, both worked out here
+# that scripts/release.sh filled: the installers, the portable zips, the
+# Debian package and a file COMMIT naming the commit they were built from.
+# Each file is copied to <site>/downloads and listed with its size and SHA-256, both worked out here
 # from the very bytes the site serves. A folder from another commit than this
 # tree's is refused, so the page never offers another version's programs.
 # Without the folder the page has no download section.
@@ -41,21 +41,30 @@ function(belvano_download_kind name rank_out zh_out en_out)
         set(rank 1)
         set(zh "Windows 64 位安装程序")
         set(en "Windows 64-bit installer")
-    elseif(name MATCHES "^belvano-.*-x86-setup\\.exe$")
+    elseif(name MATCHES "^belvano-.*-x64-portable\\.zip$")
         set(rank 2)
+        set(zh "Windows 64 位便携版（zip：解压即可运行，设置保存在程序旁边）")
+        set(en "Windows 64-bit portable (zip: unpack and run; settings stay beside the program)")
+    elseif(name MATCHES "^belvano-.*-x86-setup\\.exe$")
+        set(rank 3)
         set(zh "Windows 32 位安装程序（任何 Windows 都能运行）")
         set(en "Windows 32-bit installer (runs on every Windows)")
+    elseif(name MATCHES "^belvano-.*-x86-portable\\.zip$")
+        set(rank 4)
+        set(zh "Windows 32 位便携版（zip，任何 Windows 都能运行）")
+        set(en "Windows 32-bit portable (zip, runs on every Windows)")
     elseif(name MATCHES "^belvano_.*_amd64\\.deb$")
-        set(rank 3)
+        set(rank 5)
         set(zh "Debian / Ubuntu 软件包（64 位电脑）")
         set(en "Debian / Ubuntu package (64-bit PC)")
     elseif(name MATCHES "^belvano_.*_([a-z0-9]+)\\.deb$")
-        set(rank 4)
+        set(rank 6)
         set(zh "Debian / Ubuntu 软件包（${CMAKE_MATCH_1}）")
         set(en "Debian / Ubuntu package (${CMAKE_MATCH_1})")
     else()
-        message(FATAL_ERROR "BELVANO_DOWNLOADS_DIR: ${name} is neither an installer "
-                            "nor a Debian package of Belvano; the page cannot say what it is")
+        message(FATAL_ERROR "BELVANO_DOWNLOADS_DIR: ${name} is neither an installer, "
+                            "a portable zip nor a Debian package of Belvano; the page cannot "
+                            "say what it is")
     endif()
     set(${rank_out} ${rank} PARENT_SCOPE)
     set(${zh_out} "${zh}" PARENT_SCOPE)

@@ -91,16 +91,37 @@ TEST_CASE("a failed click keeps the values read before the failure") {
     CHECK(panel.dHz == 0.0);
 }
 
-TEST_CASE("the separator is the locale's symbol when that is one ASCII character") {
+TEST_CASE("the separator is the locale's symbol when that is one harmless ASCII character") {
     // clang-format off
-    const struct { const char* symbol; char separator; } cases[] = {
-        {".", '.'}, {",", ','}, {"'", '\''},
-        {"", '.'}, {"٫", '.'}, {",,", '.'}, {"\xC2\xB7", '.'},
+    const struct { std::string symbol; char separator; } cases[] = {
+        {".", '.'}, {",", ','}, {"'", '\''}, {"/", '/'}, {"x", 'x'}, {"~", '~'},
+        {"", '.'}, {"٫", '.'}, {",,", '.'}, {"\xC2\xB7", '.'}, {"\xFF", '.'},
+        // Symbols a number text already uses, or that would not show.
+        {"0", '.'}, {"5", '.'}, {"9", '.'}, {"+", '.'}, {"-", '.'}, {"e", '.'}, {"E", '.'},
+        {" ", '.'}, {"\t", '.'}, {"\n", '.'}, {"\r", '.'}, {"\x1F", '.'}, {"\x7F", '.'},
+        {std::string(1, '\0'), '.'},
     };
     // clang-format on
     for (const auto& c : cases) {
         CAPTURE(c.symbol);
         CHECK(SeparatorFromSymbol(c.symbol) == c.separator);
+    }
+}
+
+TEST_CASE("a number written with any separator reads back as itself") {
+    // What one click writes is what the next click reads, whatever symbol
+    // the user set: a half, a value in scientific form, a negative one.
+    for (int c = 0; c < 0x80; ++c) {
+        CalcPanel panel;
+        panel.SetDecimalSymbol(std::string(1, static_cast<char>(c)));
+        CAPTURE(c);
+        for (const char* wavelength : {"2", "100000", "-4"}) {
+            CAPTURE(wavelength);
+            const FieldTexts shown = panel.Click(F, {"0", "1", wavelength});
+            const double written = panel.dHz;
+            panel.Click(W, {shown.hz, "1", "0"});
+            CHECK(panel.dHz == written);
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 served from a loopback server: every listed file is on the site, and the size
 and SHA-256 the page shows are those of the bytes the browser gets (summed in
 the page with crypto.subtle) and of the file that was gathered; the Windows
-installers of both architectures and the Debian package are all there; the
+installers and portable zips of both architectures and the Debian package
+are all there, in that order; the
 commit shown is the checkout's; the list fits a phone; the offline cache
 keeps none of the downloads.
 
@@ -34,7 +35,9 @@ SERVER_ADDRESS = None
 # What each file is, as a user reads it, found by the name the build gives it.
 KINDS = [
     (r"^belvano-.+-x64-setup\.exe$", "Windows 64 位安装程序", "Windows 64-bit installer"),
+    (r"^belvano-.+-x64-portable\.zip$", "Windows 64 位便携版", "Windows 64-bit portable"),
     (r"^belvano-.+-x86-setup\.exe$", "Windows 32 位安装程序", "Windows 32-bit installer"),
+    (r"^belvano-.+-x86-portable\.zip$", "Windows 32 位便携版", "Windows 32-bit portable"),
     (r"^belvano_.+_amd64\.deb$", "Debian / Ubuntu 软件包", "Debian / Ubuntu package"),
 ]
 UNITS = {"kB": 1000, "MB": 1000 ** 2}
@@ -86,6 +89,10 @@ class DownloadList(unittest.TestCase):
                 self.assertEqual(len(rows), 1, names)
                 self.assertIn(zh, rows[0][2])
                 self.assertIn(en, rows[0][2])
+        # Each installer with its portable zip beside it, the package last.
+        kinds = [next(i for i, kind in enumerate(KINDS) if re.match(kind[0], name))
+                 for name in names]
+        self.assertEqual(kinds, sorted(kinds), names)
 
     def test_sizes_and_sums_are_the_files(self):
         self.assertTrue(self.items, "no download list on the home page")

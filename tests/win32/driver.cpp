@@ -12,8 +12,10 @@
 //   driver screenshots PROGRAM.exe DIR             holds the main window, the
 //                                                  error box and the dialogs
 //                                                  for pictures (DIR\NAME.ready)
-//   driver comma PROGRAM.exe                       the fields under a locale
+//   driver comma PROGRAM.exe [SEPARATOR]           the fields under a locale
 //                                                  whose decimal symbol is ","
+//                                                  (or one the program must
+//                                                  take as SEPARATOR)
 //   driver dpi PROGRAM.exe                         the three windows at the
 //                                                  screen's resolution
 //                                                  (LogPixels): geometry, label
@@ -856,17 +858,28 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir) {
     return 0;
 }
 
-int Comma(const std::wstring& exe) {
+// The fields read and write numbers with `separator` (the locale's decimal
+// symbol, or "." for one that would corrupt a number).
+int Comma(const std::wstring& exe, const std::string& separator) {
     Program program;
-    g_case = "decimal comma";
+    g_case = "decimal symbol, separator " + separator;
     if (!Check(Start(exe, program), "main window"))
         return 1;
-    Type(program.main, {"1", "340", "0,5"});
+    const std::string half = "0" + separator + "5";
+    const std::string third = "0" + separator + "333333333333333";
+    Type(program.main, {"1", "340", half.c_str()});
     Click(program.main, GetDlgItem(program.main, IDC_BTNCALCF));
-    CheckFields(program.main, {"680", "340", "0,5"});
+    CheckFields(program.main, {"680", "340", half.c_str()});
     Type(program.main, {"3", "1", "1"});
     Click(program.main, GetDlgItem(program.main, IDC_BTNCALCEWAVE));
-    CheckFields(program.main, {"3", "1", "0,333333333333333"});
+    CheckFields(program.main, {"3", "1", third.c_str()});
+    // A number in scientific form, written and read back.
+    Type(program.main, {"100000", "1", "1"});
+    Click(program.main, GetDlgItem(program.main, IDC_BTNCALCEWAVE));
+    CheckFields(program.main, {"100000", "1", "1E-5"});
+    Type(program.main, {"1", "1", "1E-5"});
+    Click(program.main, GetDlgItem(program.main, IDC_BTNCALCF));
+    CheckFields(program.main, {"100000", "1", "1E-5"});
     Check(FindOwnedDialog(program.main, 0) == nullptr, "no error box");
     Command(program.main, IDM_MNUEXIT);
     Check(WaitExit(program) == 0, "exit status 0");
@@ -955,16 +968,15 @@ int wmain(int argc, wchar_t** argv) {
         Screenshots(argv[2], argv[3]);
     else if (mode == L"nohelp" && argc == 3)
         NoHelp(argv[2]);
-    else if (mode == L"comma" && argc == 3)
-        Comma(argv[2]);
+    else if (mode == L"comma" && (argc == 3 || argc == 4))
+        Comma(argv[2], argc == 4 ? Utf8(argv[3]) : ",");
     else if (mode == L"dpi" && argc == 3)
         Dpi(argv[2]);
     else if (mode == L"fonts" && argc == 2)
         Fonts();
     else {
         std::fprintf(stderr, "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma "
-                             "PROGRAM | dpi PROGRAM | "
-                             "fonts\n");
+                             "PROGRAM [SEPARATOR] | dpi PROGRAM | fonts\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);

@@ -45,10 +45,30 @@ others=$(grep -E '^ *VALUE "[A-Za-z]+", "' <<<"$resources" | grep -vE '"(FileVer
     | grep -v '", ""$' || true)
 [ -z "$others" ] || fail "version strings not empty: $others"
 
-# The icon: 32 x 32 in 16 colours for old shells, and larger ones.
+# The icon: 32 x 32 in 16 colours for old shells, and every size Windows
+# shows (small, list, large, extra large, at up to twice the scale) drawn in
+# full colour at that size; the program carries that very icon.
+. "$(dirname "$0")/../icons.sh"
 icons=$(icotool -l "$icon")
 grep -q -- '--width=32 --height=32 --bit-depth=4 --palette-size=16' <<<"$icons" || fail "no 32x32 16-colour icon"
-grep -q -- '--width=256 --height=256' <<<"$icons" || fail "no 256x256 icon"
+pictures=$(mktemp -d)
+trap 'rm -rf "$pictures"' EXIT
+icotool -x -o "$pictures" "$icon"
+for size in 16 24 32 48 64 128 256; do
+    drawn=$(ls "$pictures"/*_${size}x${size}x32.png 2>/dev/null) || {
+        fail "no ${size}x$size full-colour icon"
+        continue
+    }
+    why=$(icon_drawn "$drawn" "$size") || fail "icon: ${why#"$pictures/"}"
+done
+# The resource compiler lays the file out again: the pictures are compared.
+mkdir "$pictures/program"
+wrestool -x --type=14 --name=MAINICON -o "$pictures/program.ico" "$program"
+icotool -x -o "$pictures/program" "$pictures/program.ico"
+for drawn in "$pictures"/*.png; do
+    cmp -s "$drawn" "$pictures/program/program${drawn#"$pictures/$(basename "${icon%.ico}")"}" ||
+        fail "the program's icon differs from $icon in $(basename "$drawn")"
+done
 
 if [ -n "$installer" ]; then
     [ -s "$installer" ] || fail "no installer"

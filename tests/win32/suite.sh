@@ -2,7 +2,9 @@
 # Runs the Windows program under Wine in a private X server and drives it with
 # the Windows console driver: in the build folder, under a German locale, and,
 # given an installer, once more as installed (settings then in %APPDATA%),
-# followed by a silent uninstall that must leave the settings.
+# followed by a silent uninstall that must leave the settings, then installs
+# over a copy in a folder of one's own and an uninstall with the help file
+# open (tests/win32/installer.sh).
 # usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
 set -euo pipefail
 program=$1 driver=$2 work=$3 prefix=$4 url=$5 installer=${6:-}
@@ -20,6 +22,7 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 source "$here/wineenv.sh"
+source "$here/installer.sh"
 
 # The host's QR reader for the picture the driver saved.
 c++ -std=c++20 -O1 -o "$work/qrdecode" "$here/qrdecode.cpp" -lZXing
@@ -70,6 +73,23 @@ if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 fi
 wineserver -w
 
+# The user's own decimal symbol: one that is part of a number's text, white
+# space or not one byte is not used, and the fields keep ".".
+echo "== decimal symbols"
+international='HKCU\Control Panel\International'
+saved=$(wine reg query "$international" /v sDecimal | tr -d '\r' | sed -n 's/^ *sDecimal *REG_SZ *//p')
+for pair in "'=" "E=." "0=." "-=." " =." "٫=."; do
+    symbol=${pair%=*} separator=${pair##*=}
+    [ -n "$separator" ] || separator=$symbol
+    wine reg add "$international" /v sDecimal /d "$symbol" /f >/dev/null
+    if ! wine "$driver" comma "$(winepath -w "$program")" "$separator" | tr -d '\r'; then
+        fail "decimal symbol '$symbol'"
+    fi
+    wineserver -w
+done
+wine reg add "$international" /v sDecimal /d "${saved:-.}" /f >/dev/null
+wineserver -w
+
 # The resolution is read when a program starts: the windows at 144 and 192
 # dpi, measured in the fonts the prefix gives 宋体. Set back to 96 after.
 desktop='HKCU\Control Panel\Desktop'
@@ -110,6 +130,8 @@ if [ -n "$installer" ]; then
         [ ! -e "$startmenu/波动计算器Belvano.lnk" ] || fail "uninstall: the shortcut is still there"
         [ -f "$appdata/belvano/belvano.ini" ] || fail "uninstall: the user's settings are gone"
     fi
+    installer_upgrade "$installer" "$url"
+    installer_in_use "$installer"
     # The prefix is shared with the build's other Windows tests, which expect
     # no installed program's settings.
     rm -rf "$appdata/belvano"

@@ -1,0 +1,160 @@
+# shellcheck shell=bash
+# The installer as a user who installs more than once meets it. Sourced by
+# suite.sh after wineenv.sh (Wine, its prefix and X server); uses its fail.
+#   installer_upgrade INSTALLER URL   a folder of one's own, installed over
+#                                     without naming it again, then moved back
+#                                     to the default: one copy, one entry
+#   installer_in_use INSTALLER        uninstalling while the help viewer holds
+#                                     the help file: the rest goes at once,
+#                                     the file and folder at the next restart
+# Wine's exit codes say little (the uninstaller restarts itself from
+# %TEMP%): every step waits for the server and checks the files.
+
+installer_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano'
+
+# installer_value NAME: the uninstall entry's value NAME: a text as it is,
+# a number in decimal; nothing when there is no entry. reg prints non-ASCII
+# text in the console's code page: its export file is read instead.
+installer_value() {
+    local view='' export="$work/entry.reg"
+    case $installer in *x64*) view=/reg:64 ;; esac
+    rm -f "$export"
+    wine reg export "$installer_key" "$(winepath -w "$export")" /y $view >/dev/null 2>&1 || return 0
+    python3 - "$export" "$1" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-16").read()
+for line in text.splitlines():
+    m = re.fullmatch(r'"((?:[^"\\]|\\.)*)"=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))', line)
+    if m and m.group(1) == sys.argv[2]:
+        print(re.sub(r"\\(.)", r"\1", m.group(2)) if m.group(3) is None else int(m.group(3), 16))
+PY
+}
+
+# installer_run ARGS...: the installer, silent; /D= comes last, unquoted.
+installer_run() {
+    wine "$installer" /S "$@" || true
+    wineserver -w
+}
+
+installer_default_dir() {
+    local folder
+    case $installer in
+    *x86*) folder=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;;
+    *) folder=$(wine cmd /c echo %ProgramFiles% | tr -d '\r') ;;
+    esac
+    [ "$folder" = "%ProgramFiles(x86)%" ] && folder=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
+    echo "$folder\\Belvano"
+}
+
+# installer_has WINDIR: the installed files are all in WINDIR.
+installer_has() {
+    local dir f
+    dir=$(winepath -u "$1")
+    for f in belvano.exe belvano.chm uninstall.exe; do
+        [ -f "$dir/$f" ] || return 1
+    done
+}
+
+installer_upgrade() {
+    installer=$1
+    local url=$2 own='C:\自选\波动' other='C:\自选\Belvano' default kib value
+    default=$(installer_default_dir)
+    echo "== installer: upgrade in place ($own, then $other)"
+    rm -rf "$(winepath -u 'C:\自选')"
+    if [ -f "$(winepath -u "$default")/uninstall.exe" ]; then # left by an interrupted run
+        wine "$(winepath -u "$default")/uninstall.exe" /S || true
+        wineserver -w
+    fi
+
+    installer_run "/D=$own"
+    installer_has "$own" || fail "installer: /D=$own did not install there"
+    [ "$(installer_value InstallLocation)" = "$own" ] ||
+        fail "installer: entry names $(installer_value InstallLocation), not $own"
+
+    # Again without /D=: over the same copy, not beside it.
+    installer_run
+    installer_has "$own" || fail "installer: the second install left $own"
+    [ ! -e "$(winepath -u "$default")" ] || fail "installer: the second install went to $default"
+    [ "$(installer_value InstallLocation)" = "$own" ] ||
+        fail "installer: after the second install the entry names $(installer_value InstallLocation)"
+    [ "$(installer_value UninstallString)" = "\"$own\\uninstall.exe\"" ] ||
+        fail "installer: uninstall string $(installer_value UninstallString)"
+
+    # What the list of installed programs shows besides the name.
+    [ "$(installer_value Publisher)" = Belvano ] || fail "installer: publisher $(installer_value Publisher)"
+    [ "$(installer_value URLInfoAbout)" = "$url" ] || fail "installer: product page $(installer_value URLInfoAbout)"
+    [ "$(installer_value HelpLink)" = "$url" ] || fail "installer: help link $(installer_value HelpLink)"
+    value=$(installer_value EstimatedSize)
+    kib=$(du -sk --apparent-size "$(winepath -u "$own")" | cut -f1)
+    if ! [[ "$value" =~ ^[0-9]+$ ]] || ((value <= 0 || value < kib - 8 || value > kib + 8)); then
+        fail "installer: estimated size '$value' KiB, the folder holds $kib KiB"
+    fi
+
+    # Moved by choice to another folder: the old copy goes, none is orphaned.
+    # (Wine quotes an argument with a space, and /D= takes none: no folder
+    # under Program Files here.)
+    installer_run "/D=$other"
+    installer_has "$other" || fail "installer: /D=$other did not install there"
+    [ ! -e "$(winepath -u "$own")" ] || fail "installer: the copy in $own was left behind"
+    [ "$(installer_value InstallLocation)" = "$other" ] ||
+        fail "installer: entry names $(installer_value InstallLocation), not $other"
+
+    wine "$(winepath -u "$other")/uninstall.exe" /S || true
+    wineserver -w
+    [ ! -e "$(winepath -u "$other")" ] || fail "installer: uninstall left $other"
+    [ -z "$(installer_value InstallLocation)" ] || fail "installer: uninstall left its entry"
+    rm -rf "$(winepath -u 'C:\自选')"
+}
+
+# installer__poll SECONDS CMD...: CMD every 100 ms until it succeeds or time is up.
+installer__poll() {
+    local tries=$(($1 * 10))
+    shift
+    while ((tries-- > 0)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Some process (Wine's server, for its clients) has the file open.
+installer__held() {
+    # ls fails on processes that end while it reads; grep may stop it early.
+    { ls -l /proc/[0-9]*/fd 2>/dev/null || true; } | grep -qF -- "-> $1"
+}
+
+installer__uninstalled() {
+    [ ! -e "$1/belvano.exe" ] && [ -z "$(installer_value InstallLocation)" ]
+}
+
+installer_in_use() {
+    installer=$1
+    # hh.exe reads its command line in the ANSI code page: an ASCII folder.
+    local own='C:\inuse\Belvano' dir chm viewer
+    dir=$(winepath -u "$own")
+    echo "== installer: uninstall while the help viewer holds the help file ($own)"
+    rm -rf "$dir"
+    installer_run "/D=$own"
+    installer_has "$own" || fail "installer: /D=$own did not install there"
+    chm=$(readlink -f "$dir/belvano.chm")
+    (wine hh.exe "$own\\belvano.chm") &
+    viewer=$!
+    if ! installer__poll 20 installer__held "$chm"; then
+        fail "installer: the help viewer did not open $chm"
+        wine taskkill /im hh.exe >/dev/null 2>&1 || true
+        wait "$viewer" || true
+        return
+    fi
+    # The server waits for the viewer too: the uninstaller is watched instead.
+    wine "$dir/uninstall.exe" /S || true
+    installer__poll 30 installer__uninstalled "$dir" ||
+        fail "installer: uninstall left belvano.exe or its entry beside the open help file"
+    # The viewer closes, Windows restarts: the rest goes.
+    wine taskkill /im hh.exe >/dev/null 2>&1 || true
+    wait "$viewer" || true
+    wineserver -w
+    wine wineboot -r || true
+    wineserver -w
+    [ ! -e "$dir" ] || fail "installer: after a restart $own still holds $(ls -A "$dir" | tr '\n' ' ')"
+    rm -rf "$(winepath -u 'C:\inuse')"
+}
