@@ -30,7 +30,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <link.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -811,6 +813,77 @@ TEST_CASE("A killed save leaves no temporary file") {
         if (row.exists)
             CHECK(ReadBytes(path) == "[Setting]\nbChinese=1\n");
     }
+}
+
+namespace {
+
+// Sets (or clears, with 0) the append-only and immutable marks; false when the
+// file system has no such marks.
+bool SetMarks(const std::string& path, int marks) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = (flags & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | marks;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+} // namespace
+
+// A folder marked append-only keeps every name it has: a temporary file made
+// there could never be renamed or removed. The save of a file in such a
+// folder, or of a file so marked, changes nothing and leaves nothing behind.
+TEST_CASE("A save where names cannot be removed leaves nothing behind") {
+    if (geteuid() != 0) {
+        MESSAGE("marking files append-only or immutable needs root");
+        return;
+    }
+    struct Row {
+        const char* name;
+        bool markFolder;
+        int marks;
+        bool exists;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"append-only folder, file there", true,  FS_APPEND_FL,    true},
+        {"append-only folder, no file",    true,  FS_APPEND_FL,    false},
+        {"immutable folder",               true,  FS_IMMUTABLE_FL, true},
+        {"append-only file",               false, FS_APPEND_FL,    true},
+        {"immutable file",                 false, FS_IMMUTABLE_FL, true},
+        {"no mark",                        true,  0,               true},
+    };
+    // clang-format on
+    const std::string original = "[Setting]\nbChinese=1\n";
+    WithAndWithoutUnnamedFiles([&] {
+        for (const Row& row : rows) {
+            INFO(std::string(row.name));
+            TempDir dir;
+            const std::string folder = dir / "store";
+            REQUIRE(mkdir(folder.c_str(), 0700) == 0);
+            const std::string path = folder + "/belvano.ini";
+            if (row.exists)
+                REQUIRE(WriteBytes(path, original));
+            const std::string marked = row.markFolder ? folder : path;
+            if (!SetMarks(marked, row.marks)) {
+                MESSAGE("the file system here has no append-only or immutable marks");
+                return;
+            }
+            const std::string error = SaveError(path);
+            const std::vector<std::string> entries = Entries(folder);
+            SetMarks(marked, 0);
+            const bool saved = row.marks == 0;
+            CHECK(error == (saved ? "<no error>" : "Unable to write to " + path));
+            CHECK(entries == (row.exists ? Names({"belvano.ini"}) : Names({})));
+            if (row.exists)
+                CHECK(ReadBytes(path) == (saved ? "[Setting]\nbChinese=0\n" : original));
+        }
+    });
 }
 
 TEST_CASE("A save follows a link and replaces its target") {
