@@ -1243,17 +1243,21 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
             const bool onRead = row.layout == SwapFileAfterRead || row.layout == SwapLinkAfterRead;
             SwapAfterOpen swap{row.layout == SwapLinkAfterRead ? "secret" : swapName, onRead,
                                swapped, evil};
-            {
+            if (swapName.empty()) {
                 TIniDatas datas(facts);
                 datas.bChinese = false;
                 datas.MarkChosen();
-                if (!swapName.empty())
-                    g_swapAfterOpen = &swap;
-            }
-            g_swapAfterOpen = nullptr;
-            saves = 1;
-            if (!swapName.empty())
+            } else {
+                // The save alone, the store's folders there already: the
+                // schedule does not hang on how often the steps before it look.
+                g_swapAfterOpen = &swap;
+                const std::string error = SaveError(ini);
+                g_swapAfterOpen = nullptr;
+                if (error != "<no error>")
+                    g_saveReports.push_back(error);
                 CHECK(swap.swaps > 0);
+            }
+            saves = 1;
         }
         CAPTURE(saves);
 
