@@ -18,8 +18,9 @@
 // would refuse every link, where a user's own link to their settings elsewhere
 // is to be followed; doing the save with the folder owner's identity would
 // need that owner found before the walk that finds them, and per-thread
-// identities the rest of the process does not expect. Windows has no such
-// links in a user's profile, and does its saves by path.
+// identities the rest of the process does not expect. On Windows the store is
+// the running user's own profile folder (the known folder, not a variable
+// another user sets), so no one else lays it out; saves there go by path.
 
 #include <functional>
 #include <optional>
