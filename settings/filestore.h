@@ -36,7 +36,9 @@ inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{64} << 20;
 // The whole file at path into out. Never hangs on special files: anything but
 // a regular file (or a link to one) is Unusable, as is a file bigger than
 // kMaxSettingsFileSize or one that cannot be read; Missing when nothing is
-// there.
+// there. On Linux the path is walked as a save walks it (above): a file
+// reached through someone else's link that they could not read themselves is
+// Unusable too, so nothing of it ends up in a file of theirs.
 FileRead ReadWholeFile(const std::string& path, std::string& out);
 
 // Replaces the file at path with bytes, all or nothing: the new bytes are

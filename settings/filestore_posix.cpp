@@ -51,13 +51,14 @@ private:
     int fd_;
 };
 
-// Whether user uid may write a file of this status, by its mode bits (the
-// user's groups from the user database; none when the user has no entry).
-bool UserMayWrite(uid_t uid, const struct stat& st) {
+// Whether user uid may read or write (bits: the owner's S_IRUSR or S_IWUSR) a
+// file of this status, by its mode bits (the user's groups from the user
+// database; none when the user has no entry).
+bool UserMay(uid_t uid, const struct stat& st, mode_t ownerBit) {
     if (uid == 0)
         return true;
     if (st.st_uid == uid)
-        return (st.st_mode & S_IWUSR) != 0;
+        return (st.st_mode & ownerBit) != 0;
     bool inGroup = false;
     if (const passwd* pw = getpwuid(uid)) {
         int count = 64;
@@ -69,7 +70,7 @@ bool UserMayWrite(uid_t uid, const struct stat& st) {
         groups.resize(static_cast<size_t>(std::max(count, 0)));
         inGroup = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
     }
-    return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+    return (st.st_mode & (inGroup ? ownerBit >> 3 : ownerBit >> 6)) != 0;
 }
 
 // The names of a path, without empty and "." ones.
@@ -191,11 +192,16 @@ Reached WalkOn(Walk& walk) {
 }
 
 // Whether everyone who chose a link on the way could have written a file of
-// this status (the file replaced, or the folder a new one goes into): no one
-// makes this program write where they could not.
-bool ChoosersMayWrite(const Walk& walk, const struct stat& st) {
+// this status (the file replaced, or the folder a new one goes into), or read
+// it: no one makes this program write where they could not, nor read for them
+// what they could not.
+bool ChoosersMay(const Walk& walk, const struct stat& st, mode_t ownerBit) {
     return std::all_of(walk.choosers.begin(), walk.choosers.end(),
-                       [&st](uid_t uid) { return UserMayWrite(uid, st); });
+                       [&](uid_t uid) { return UserMay(uid, st, ownerBit); });
+}
+
+bool ChoosersMayWrite(const Walk& walk, const struct stat& st) {
+    return ChoosersMay(walk, st, S_IWUSR);
 }
 
 mode_t CurrentUmask() {
@@ -455,17 +461,22 @@ Outcome Replace(int folder, const std::string& name, const Found& old, std::stri
 
 FileRead ReadWholeFile(const std::string& path, std::string& out) {
     out.clear();
-    if (NamesNoFile(path))
+    std::optional<Walk> walk = StartWalk(path);
+    if (!walk)
         return FileRead::Unusable;
-    // Opens without blocking (a FIFO would otherwise wait for a writer) and
-    // reads only regular files of sane size.
-    const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unusable;
-    struct stat st;
-    if (fstat(fd.get(), &st) != 0)
+    switch (WalkOn(*walk)) {
+    case Reached::File:
+        break;
+    case Reached::MissingFolder:
+        return FileRead::Missing;
+    default:
         return FileRead::Unusable;
-    return ReadOpen(fd.get(), st, out);
+    }
+    Found found = FindFile(walk->folder.get(), walk->names.front());
+    if (found.state == FileRead::Read && !ChoosersMay(*walk, found.st, S_IRUSR))
+        return FileRead::Unusable;
+    out = std::move(found.content);
+    return found.state;
 }
 
 EditOutcome EditFileAtomically(const std::string& path, const FileEdit& edit) {

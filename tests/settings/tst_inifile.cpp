@@ -977,6 +977,48 @@ TEST_CASE("A save through another user's link") {
     }
 }
 
+// What root reads through a link another user planted is what that user
+// could have read: a root-only file reads as missing, and nothing of it can
+// go into a file of theirs.
+TEST_CASE("A read through another user's link") {
+    if (geteuid() != 0) {
+        MESSAGE("giving files to another user needs root");
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    REQUIRE_MESSAGE(nobody, "no user 'nobody' on this system");
+    struct Row {
+        const char* name;
+        bool strangersLink;
+        bool strangersFile;
+        mode_t targetMode;
+        bool read;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"own link to a root-only file",                false, false, 0600, true},
+        {"another user's link to a root-only file",     true,  false, 0600, false},
+        {"another user's link to a file all may read",  true,  false, 0644, true},
+        {"another user's link to their own file",       true,  true,  0600, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+        const std::string target = dir / "target";
+        REQUIRE(WriteBytes(target, "[Setting]\nbChinese=0\n"));
+        REQUIRE(chmod(target.c_str(), row.targetMode) == 0);
+        if (row.strangersFile)
+            REQUIRE(chown(target.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+        const std::string link = dir / "belvano.ini";
+        REQUIRE(symlink(target.c_str(), link.c_str()) == 0);
+        if (row.strangersLink)
+            REQUIRE(lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+        CHECK(ReadIniString(link, "Setting", "bChinese") == (row.read ? "0" : ""));
+    }
+}
+
 // Root saving in another user's folder gives what it creates to that user,
 // as the user's own run would have made it; a user's save replaces a file
 // root left in the user's own folder, as the user may.
