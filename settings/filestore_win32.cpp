@@ -156,6 +156,15 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     return ok;
 }
 
+EditOutcome EditFileAtomically(const std::string& path, const FileEdit& edit) {
+    std::string content;
+    const FileRead state = ReadWholeFile(path, content);
+    const std::optional<std::string> bytes = edit(state, content);
+    if (!bytes)
+        return EditOutcome::Unchanged;
+    return ReplaceFileAtomically(path, *bytes) ? EditOutcome::Replaced : EditOutcome::Failed;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
         const std::wstring wide = WideFromUtf8(path);

@@ -3,23 +3,29 @@
 #include "base/errors.h"
 #include "settings/filestore.h"
 
+#include <optional>
+
 namespace {
 
 void WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
                   std::string_view value) {
     const auto fail = [&path]() { return AppError("Unable to write to " + path); };
-    std::string content;
-    const FileRead state = ReadWholeFile(path, content);
-    if (state == FileRead::Unusable)
-        throw fail();
-    IniFileText file = DecodeIniFile(content);
-    if (file.encoding == IniFileText::Encoding::Unsupported)
-        throw fail();
-    file.text = SetIniValue(file.text, section, key, value);
-    const std::string updated = EncodeIniFile(file);
-    if (state == FileRead::Read && updated == content)
-        return; // already so: nothing to write, nothing to refuse
-    if (!ReplaceFileAtomically(path, updated))
+    // Read and replaced through one lookup of the path: what is edited is
+    // what was read.
+    const EditOutcome outcome = EditFileAtomically(
+        path, [&](FileRead state, const std::string& content) -> std::optional<std::string> {
+            if (state == FileRead::Unusable)
+                throw fail();
+            IniFileText file = DecodeIniFile(content);
+            if (file.encoding == IniFileText::Encoding::Unsupported)
+                throw fail();
+            file.text = SetIniValue(file.text, section, key, value);
+            std::string updated = EncodeIniFile(file);
+            if (state == FileRead::Read && updated == content)
+                return std::nullopt; // already so: nothing to write, nothing to refuse
+            return updated;
+        });
+    if (outcome == EditOutcome::Failed)
         throw fail();
 }
 

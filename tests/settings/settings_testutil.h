@@ -264,6 +264,47 @@ inline bool RunAsUnprivilegedUser() {
     return false;
 }
 
+// A user of the test's own, made with useradd and removed after it, for root
+// saving into a real user's space.
+class TestUser {
+public:
+    TestUser() : name_("belvano-t" + std::to_string(getpid())) {
+        Remove(); // left by a run that was killed
+        // useradd waits for no one: another run may hold the user database.
+        for (int attempt = 0; attempt < 20 && !getpwnam(name_.c_str()); ++attempt) {
+            if (Run("useradd --system --no-create-home --user-group --shell /usr/sbin/nologin " +
+                    name_) != 0)
+                usleep(200000);
+        }
+        const passwd* pw = getpwnam(name_.c_str());
+        REQUIRE_MESSAGE(pw, "useradd could not make the test's user");
+        uid_ = pw->pw_uid;
+        gid_ = pw->pw_gid;
+    }
+    ~TestUser() { Remove(); }
+    TestUser(const TestUser&) = delete;
+    TestUser& operator=(const TestUser&) = delete;
+
+    [[nodiscard]] uid_t uid() const { return uid_; }
+    [[nodiscard]] gid_t gid() const { return gid_; }
+    [[nodiscard]] const passwd* entry() const { return getpwnam(name_.c_str()); }
+
+private:
+    static int Run(const std::string& command) {
+        return std::system(("PATH=/usr/sbin:/sbin:$PATH " + command + " >/dev/null 2>&1").c_str());
+    }
+    void Remove() {
+        for (int attempt = 0; attempt < 20 && getpwnam(name_.c_str()); ++attempt) {
+            if (Run("userdel " + name_) != 0)
+                usleep(200000);
+        }
+    }
+
+    std::string name_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
 #endif
 
 } // namespace settings_test

@@ -11,6 +11,7 @@
 #include <doctest/doctest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -28,8 +29,11 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <link.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,6 +111,18 @@ std::atomic<bool> g_killInSync{false};
 std::atomic<bool> g_noUnnamedFiles{false};
 std::atomic<int> g_unnamedRefused{0};
 
+// A racing user held to one schedule: each time the save opens name (as it
+// walks a path, O_PATH; or to read the file), paths a and b swap places at
+// once, as renameat2(RENAME_EXCHANGE) lets a user do in their own folder.
+struct SwapAfterOpen {
+    std::string name;
+    bool onRead = false;
+    std::string a;
+    std::string b;
+    int swaps = 0;
+};
+SwapAfterOpen* g_swapAfterOpen = nullptr;
+
 } // namespace
 
 extern "C" int openat(int folder, const char* path, int flags, ...) {
@@ -124,7 +140,15 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return real(folder, path, flags, mode);
+    const int fd = real(folder, path, flags, mode);
+    SwapAfterOpen* swap = g_swapAfterOpen;
+    if (swap && swap->name == path && ((flags & O_PATH) == 0) == swap->onRead) {
+        const int saved = errno;
+        if (renameat2(AT_FDCWD, swap->a.c_str(), AT_FDCWD, swap->b.c_str(), RENAME_EXCHANGE) == 0)
+            ++swap->swaps;
+        errno = saved;
+    }
+    return fd;
 }
 
 namespace {
@@ -837,6 +861,77 @@ TEST_CASE("A killed save leaves no temporary file") {
     }
 }
 
+namespace {
+
+// Sets (or clears, with 0) the append-only and immutable marks; false when the
+// file system has no such marks.
+bool SetMarks(const std::string& path, int marks) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = (flags & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | marks;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+} // namespace
+
+// A folder marked append-only keeps every name it has: a temporary file made
+// there could never be renamed or removed. The save of a file in such a
+// folder, or of a file so marked, changes nothing and leaves nothing behind.
+TEST_CASE("A save where names cannot be removed leaves nothing behind") {
+    if (geteuid() != 0) {
+        MESSAGE("marking files append-only or immutable needs root");
+        return;
+    }
+    struct Row {
+        const char* name;
+        bool markFolder;
+        int marks;
+        bool exists;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"append-only folder, file there", true,  FS_APPEND_FL,    true},
+        {"append-only folder, no file",    true,  FS_APPEND_FL,    false},
+        {"immutable folder",               true,  FS_IMMUTABLE_FL, true},
+        {"append-only file",               false, FS_APPEND_FL,    true},
+        {"immutable file",                 false, FS_IMMUTABLE_FL, true},
+        {"no mark",                        true,  0,               true},
+    };
+    // clang-format on
+    const std::string original = "[Setting]\nbChinese=1\n";
+    WithAndWithoutUnnamedFiles([&] {
+        for (const Row& row : rows) {
+            INFO(std::string(row.name));
+            TempDir dir;
+            const std::string folder = dir / "store";
+            REQUIRE(mkdir(folder.c_str(), 0700) == 0);
+            const std::string path = folder + "/belvano.ini";
+            if (row.exists)
+                REQUIRE(WriteBytes(path, original));
+            const std::string marked = row.markFolder ? folder : path;
+            if (!SetMarks(marked, row.marks)) {
+                MESSAGE("the file system here has no append-only or immutable marks");
+                return;
+            }
+            const std::string error = SaveError(path);
+            const std::vector<std::string> entries = Entries(folder);
+            SetMarks(marked, 0);
+            const bool saved = row.marks == 0;
+            CHECK(error == (saved ? "<no error>" : "Unable to write to " + path));
+            CHECK(entries == (row.exists ? Names({"belvano.ini"}) : Names({})));
+            if (row.exists)
+                CHECK(ReadBytes(path) == (saved ? "[Setting]\nbChinese=0\n" : original));
+        }
+    });
+}
+
 TEST_CASE("A save follows a link and replaces its target") {
     TempDir dir;
     REQUIRE(fs::create_directory(Fs(dir / "real")));
@@ -861,7 +956,9 @@ TEST_CASE("A save follows a link and replaces its target") {
 }
 
 // A link another user planted is followed only when that user could have
-// written its target: in any folder, sticky or not, shared or not.
+// written its target: in any folder, sticky or not, shared or not; and in a
+// sticky folder all may write, as the kernel's protected-symlinks rule, only
+// the user's own links and the folder owner's.
 TEST_CASE("A save through another user's link") {
     if (geteuid() != 0) {
         MESSAGE("giving files to another user needs root");
@@ -887,7 +984,8 @@ TEST_CASE("A save through another user's link") {
         {"link of the folder's owner",                     01777, Nobody, Nobody, Root,   0644, false},
         {"own link, shared sticky folder",                 01777, Root,   Root,   Root,   0644, true},
         {"own link to another user's file",                0755,  Root,   Root,   Nobody, 0644, true},
-        {"another user's link to their own file",          01777, Root,   Nobody, Nobody, 0644, true},
+        {"another user's link to their own file",          0755,  Nobody, Nobody, Nobody, 0644, true},
+        {"same, in a sticky folder all may write",         01777, Root,   Nobody, Nobody, 0644, false},
         {"another user's link to a file all may write",    0777,  Root,   Nobody, Root,   0666, true},
         {"another user's link to their read-only file",    0777,  Root,   Nobody, Nobody, 0444, false},
     };
@@ -922,6 +1020,48 @@ TEST_CASE("A save through another user's link") {
             CHECK(error == "Unable to write to " + link);
             CHECK(ReadBytes(target) == original);
         }
+    }
+}
+
+// What root reads through a link another user planted is what that user
+// could have read: a root-only file reads as missing, and nothing of it can
+// go into a file of theirs.
+TEST_CASE("A read through another user's link") {
+    if (geteuid() != 0) {
+        MESSAGE("giving files to another user needs root");
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    REQUIRE_MESSAGE(nobody, "no user 'nobody' on this system");
+    struct Row {
+        const char* name;
+        bool strangersLink;
+        bool strangersFile;
+        mode_t targetMode;
+        bool read;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"own link to a root-only file",                false, false, 0600, true},
+        {"another user's link to a root-only file",     true,  false, 0600, false},
+        {"another user's link to a file all may read",  true,  false, 0644, true},
+        {"another user's link to their own file",       true,  true,  0600, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+        const std::string target = dir / "target";
+        REQUIRE(WriteBytes(target, "[Setting]\nbChinese=0\n"));
+        REQUIRE(chmod(target.c_str(), row.targetMode) == 0);
+        if (row.strangersFile)
+            REQUIRE(chown(target.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+        const std::string link = dir / "belvano.ini";
+        REQUIRE(symlink(target.c_str(), link.c_str()) == 0);
+        if (row.strangersLink)
+            REQUIRE(lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+        CHECK(ReadIniString(link, "Setting", "bChinese") == (row.read ? "0" : ""));
     }
 }
 
@@ -960,6 +1100,294 @@ TEST_CASE("A save in another user's folder") {
     CHECK(ReadBytes(left) == "[Setting]\nbChinese=0\n");
     CHECK(OwnerOf(left) == nobody->pw_uid);
     CHECK(Entries(folder) == Names({"belvano.ini", "left.ini"}));
+}
+
+namespace {
+
+// Everything under a folder, links not followed, as paths relative to it.
+void Walk(const std::string& root, const std::string& rel,
+          std::vector<std::pair<std::string, struct stat>>& out) {
+    for (const std::string& name : Entries(rel.empty() ? root : root + "/" + rel)) {
+        const std::string child = rel.empty() ? name : rel + "/" + name;
+        struct stat st {};
+        if (lstat((root + "/" + child).c_str(), &st) != 0)
+            continue;
+        out.emplace_back(child, st);
+        if (S_ISDIR(st.st_mode))
+            Walk(root, child, out);
+    }
+}
+
+std::vector<std::pair<std::string, struct stat>> Tree(const std::string& root) {
+    std::vector<std::pair<std::string, struct stat>> out;
+    Walk(root, "", out);
+    return out;
+}
+
+void MakeFolder(const std::string& path, mode_t mode, uid_t uid, gid_t gid) {
+    REQUIRE(mkdir(path.c_str(), 0700) == 0);
+    REQUIRE(chown(path.c_str(), uid, gid) == 0);
+    REQUIRE(chmod(path.c_str(), mode) == 0);
+}
+
+void MakeLink(const std::string& target, const std::string& path, uid_t uid, gid_t gid) {
+    REQUIRE(symlink(target.c_str(), path.c_str()) == 0);
+    REQUIRE(lchown(path.c_str(), uid, gid) == 0);
+}
+
+void MakeFile(const std::string& path, std::string_view text, mode_t mode, uid_t uid, gid_t gid) {
+    REQUIRE(WriteBytes(path, text));
+    REQUIRE(chown(path.c_str(), uid, gid) == 0);
+    REQUIRE(chmod(path.c_str(), mode) == 0);
+}
+
+std::vector<std::string> g_saveReports;
+
+void CollectSaveReport(const std::string& message) {
+    g_saveReports.push_back(message);
+}
+
+// Swaps a and b as fast as it can, as user, until killed (or ten seconds).
+pid_t StartSwapper(const passwd& user, const std::string& a, const std::string& b) {
+    const pid_t child = fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        alarm(10);
+        if (setgroups(0, nullptr) != 0 || setgid(user.pw_gid) != 0 || setuid(user.pw_uid) != 0)
+            _exit(126);
+        for (;;)
+            renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+    return child;
+}
+
+} // namespace
+
+// Root run with a user's HOME saves into $HOME/.config/belvano, a space the
+// user owns and lays out as they like: with links to places only root may
+// write or read, and swapping names while the save runs (held to one schedule
+// by a hook; or a real process of the user's, for a bounded time). The save
+// goes where the user could have written anyway, or is refused and reported;
+// nothing reaches the root-only folder, the root-only file is never changed
+// nor copied, and nothing is left behind.
+TEST_CASE("Root saving into a space a hostile user lays out") {
+    if (!ChildProgramsRun())
+        return;
+    if (geteuid() != 0) {
+        MESSAGE("a second user and root's saves need root");
+        return;
+    }
+    const TestUser user;
+    const uid_t u = user.uid();
+    const gid_t g = user.gid();
+    const gid_t otherGroup = g + 1; // a group the user's own run would not give
+    enum Layout {
+        FolderLink,
+        ConfigLink,
+        FileLinkThroughLinkedFolder,
+        LinkToRootFile,
+        RootsLinkMovedIn,
+        OwnLinks,
+        SetGroupId,
+        SwapFolder,
+        SwapLinkedFolder,
+        SwapFileBeforeRead,
+        SwapFileAfterRead,
+        SwapLinkAfterRead,
+        RaceFolder,
+        RaceLinkedFolder,
+        RaceFile,
+    };
+    struct Row {
+        const char* name;
+        Layout layout;
+        const char* savedAt; // under the home; nullptr: refused and reported
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"~/.config/belvano a link to a root-only folder",           FolderLink,                  nullptr},
+        {"~/.config a link to a root-only folder",                   ConfigLink,                  nullptr},
+        {"belvano.ini a link into d, d a link to a root-only folder", FileLinkThroughLinkedFolder, nullptr},
+        {"belvano.ini a link to a root-only file",                   LinkToRootFile,              nullptr},
+        {"root's own link to that file, moved in by the user",       RootsLinkMovedIn,            nullptr},
+        {"the user's links to their own folder and file",            OwnLinks,                    "elsewhere/mine.ini"},
+        {"~/.config set-group-ID",                                   SetGroupId,                  ".config/belvano/belvano.ini"},
+        {"belvano swapped with a link after each look",              SwapFolder,                  ".config/evil/belvano.ini"},
+        {"d swapped with a link after each look",                    SwapLinkedFolder,            ".config/evil/job"},
+        {"belvano.ini swapped with a link after each look",          SwapFileBeforeRead,          nullptr},
+        {"belvano.ini swapped with a link once read",                SwapFileAfterRead,           ".config/belvano/belvano.ini"},
+        {"belvano.ini a link to a root-only file, swapped once read", SwapLinkAfterRead,          nullptr},
+        {"belvano swapped by a racing user",                         RaceFolder,                  "*"},
+        {"d swapped by a racing user",                               RaceLinkedFolder,            "*"},
+        {"belvano.ini swapped by a racing user",                     RaceFile,                    "*"},
+    };
+    // clang-format on
+    const std::string secretText = "; root's secret\n";
+    TIniDatas::SetSaveFailureReporter(&CollectSaveReport);
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        TempDir dir;
+        REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+        const std::string home = dir / "home";
+        const std::string config = home + "/.config";
+        const std::string store = config + "/belvano";
+        const std::string ini = store + "/belvano.ini";
+        const std::string rootOnly = dir / "root-only";
+        const std::string secret = dir / "secret";
+        const std::string app = dir / "app";
+        MakeFolder(home, 0755, u, g);
+        MakeFolder(rootOnly, 0700, 0, 0);
+        MakeFile(secret, secretText, 0600, 0, 0);
+        MakeFolder(app, 0755, 0, 0);
+        const bool configIsLink = row.layout == ConfigLink || row.layout == OwnLinks;
+        if (!configIsLink)
+            MakeFolder(config, row.layout == SetGroupId ? 02770 : 0700, u,
+                       row.layout == SetGroupId ? otherGroup : g);
+        const bool storeIsLink = row.layout == FolderLink;
+        const bool storeMade = !configIsLink && !storeIsLink && row.layout != SetGroupId;
+        if (storeMade)
+            MakeFolder(store, 0700, u, g);
+        const std::string evil =
+            (row.layout == SwapFileBeforeRead || row.layout == SwapFileAfterRead ||
+             row.layout == SwapLinkAfterRead || row.layout == RaceFile)
+                ? store + "/evil"
+                : config + "/evil";
+        std::string swapName;
+        switch (row.layout) {
+        case FolderLink:
+            MakeLink(rootOnly, store, u, g);
+            break;
+        case ConfigLink:
+            MakeLink(rootOnly, config, u, g);
+            break;
+        case FileLinkThroughLinkedFolder:
+            MakeLink("../d/job", ini, u, g);
+            MakeLink(rootOnly, config + "/d", u, g);
+            break;
+        case LinkToRootFile:
+            MakeLink(secret, ini, u, g);
+            break;
+        case RootsLinkMovedIn:
+            MakeLink(secret, ini, 0, 0);
+            break;
+        case OwnLinks:
+            MakeFolder(home + "/elsewhere", 0700, u, g);
+            MakeFile(home + "/elsewhere/mine.ini", "; mine\n", 0640, u, g);
+            MakeLink("elsewhere", config, u, g);
+            MakeFolder(home + "/elsewhere/belvano", 0700, u, g);
+            MakeLink("../mine.ini", home + "/elsewhere/belvano/belvano.ini", u, g);
+            break;
+        case SetGroupId:
+            break;
+        case SwapFolder:
+        case RaceFolder:
+            MakeLink(rootOnly, evil, u, g);
+            swapName = "belvano";
+            break;
+        case SwapLinkedFolder:
+        case RaceLinkedFolder:
+            MakeLink("../d/job", ini, u, g);
+            MakeFolder(config + "/d", 0700, u, g);
+            MakeLink(rootOnly, evil, u, g);
+            swapName = "d";
+            break;
+        case SwapFileBeforeRead:
+        case SwapFileAfterRead:
+        case RaceFile:
+            MakeFile(ini, "; mine\n", 0644, u, g);
+            MakeLink(secret, evil, u, g);
+            swapName = "belvano.ini";
+            break;
+        case SwapLinkAfterRead:
+            MakeLink(secret, ini, u, g);
+            MakeFile(evil, "; mine\n", 0644, u, g);
+            swapName = "belvano.ini";
+            break;
+        }
+        const std::string swapped = (swapName == "belvano.ini" ? store : config) + "/" + swapName;
+
+        IniPlacementFacts facts;
+        facts.exePath = app + "/belvano";
+        facts.userStore = true;
+        facts.home = home;
+        const bool race =
+            row.layout == RaceFolder || row.layout == RaceLinkedFolder || row.layout == RaceFile;
+        g_saveReports.clear();
+        int saves = 0;
+        if (race) {
+            const passwd* entry = user.entry();
+            REQUIRE(entry);
+            const pid_t swapper = StartSwapper(*entry, swapped, evil);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            for (; saves < 300 && std::chrono::steady_clock::now() < end; ++saves) {
+                TIniDatas datas(facts);
+                datas.bChinese = saves % 2 != 0;
+                datas.MarkChosen();
+            }
+            kill(swapper, SIGKILL);
+            REQUIRE(waitpid(swapper, nullptr, 0) == swapper);
+        } else {
+            // The file read, then the names swapped before the replace.
+            const bool onRead = row.layout == SwapFileAfterRead || row.layout == SwapLinkAfterRead;
+            SwapAfterOpen swap{row.layout == SwapLinkAfterRead ? "secret" : swapName, onRead,
+                               swapped, evil};
+            if (swapName.empty()) {
+                TIniDatas datas(facts);
+                datas.bChinese = false;
+                datas.MarkChosen();
+            } else {
+                // The save alone, the store's folders there already: the
+                // schedule does not hang on how often the steps before it look.
+                g_swapAfterOpen = &swap;
+                const std::string error = SaveError(ini);
+                g_swapAfterOpen = nullptr;
+                if (error != "<no error>")
+                    g_saveReports.push_back(error);
+                CHECK(swap.swaps > 0);
+            }
+            saves = 1;
+        }
+        CAPTURE(saves);
+
+        // Nothing reaches root's places, and nothing of theirs comes out.
+        CHECK(Entries(rootOnly).empty());
+        CHECK(ReadBytes(secret) == secretText);
+        CHECK(OwnerOf(secret) == 0);
+        CHECK(ModeOf(secret) == 0600);
+        for (const auto& [path, st] : Tree(home)) {
+            CAPTURE(path);
+            CHECK(path.find(".belvano-") == std::string::npos);
+            if (S_ISLNK(st.st_mode))
+                continue;
+            CHECK(st.st_uid == u);
+            if (S_ISREG(st.st_mode))
+                CHECK(ReadBytes(home + "/" + path).find(secretText) == std::string::npos);
+        }
+        if (race) {
+            for (const std::string& report : g_saveReports)
+                CHECK(report == "Unable to write to " + ini);
+        } else if (row.savedAt == nullptr) {
+            CHECK(g_saveReports == std::vector<std::string>{"Unable to write to " + ini});
+        } else {
+            CHECK(g_saveReports.empty());
+            const std::string saved = home + "/" + row.savedAt;
+            CHECK(FindIniValue(ReadBytes(saved), "Setting", "bChinese") == "0");
+            CHECK(OwnerOf(saved) == u);
+            if (row.layout == OwnLinks) {
+                CHECK(ReadBytes(saved) == "; mine\n[Setting]\nbChinese=0\n");
+                CHECK(ModeOf(saved) == 0640);
+            }
+            if (row.layout == SetGroupId) {
+                struct stat st {};
+                REQUIRE(stat(saved.c_str(), &st) == 0);
+                CHECK(st.st_gid == otherGroup);
+                REQUIRE(stat(store.c_str(), &st) == 0);
+                CHECK(st.st_gid == otherGroup);
+                CHECK((st.st_mode & 07777) == 02700);
+            }
+        }
+    }
+    TIniDatas::SetSaveFailureReporter(nullptr);
 }
 
 TEST_CASE("A save that cannot be made names the path and changes nothing") {

@@ -16,6 +16,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -392,6 +393,40 @@ def load(browser, address):
         lambda b: b.execute_script("return document.readyState") == "complete")
 
 
+def publish_release(site, name):
+    """A new release of the site: its page and its script say name, and the
+    worker is named after it, as the build names it after the site's files."""
+    def edit(path, change):
+        with open(os.path.join(site, path), encoding="utf-8") as f:
+            text = f.read()
+        changed = change(text)
+        if changed == text:
+            raise AssertionError("nothing to change in " + path)
+        with open(os.path.join(site, path), "w", encoding="utf-8") as f:
+            f.write(changed)
+    edit("index.html", lambda t: t.replace("<html ", '<html data-page="%s" ' % name, 1))
+    edit("app.js", lambda t: t + "document.documentElement.dataset.script = '%s';\n" % name)
+    edit("sw.js", lambda t: re.sub(r"const RELEASE = '[^']*'", "const RELEASE = '%s'" % name, t))
+
+
+def release_shown(browser):
+    """The release the page and the script in the browser came from."""
+    return browser.execute_script(
+        "const d = document.documentElement.dataset; return [d.page || '', d.script || ''];")
+
+
+def kept(browser):
+    """The worker's caches: name -> the addresses each keeps."""
+    return browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        (async () => {
+            const all = {};
+            for (const name of await caches.keys())
+                all[name] = (await (await caches.open(name)).keys()).map(r => r.url);
+            return all;
+        })().then(done, () => done(null));""")
+
+
 def policy_messages(browser):
     return [entry["message"] for entry in browser.get_log("browser")
             if "Content Security Policy" in entry["message"]]
@@ -538,6 +573,57 @@ class Installable(unittest.TestCase):
             browser.quit()
             shutil.rmtree(profile, ignore_errors=True)
             server.server_close()
+
+    def test_new_release_after_visit_with_query(self):
+        # A copy of the site to publish a release on: after a visit with a
+        # query, the next plain visit shows the new page with the new script,
+        # online and offline; one copy is kept of each page, and none of the
+        # older release.
+        root = tempfile.mkdtemp(prefix="belvano-release-")
+        site = os.path.join(root, "site")
+        shutil.copytree(ARGS.site, site)
+        server, address = start_server(site)
+        profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        browser = start_browser(profile)
+        try:
+            for query in ("?utm_source=mail", "?utm_source=chat&x=1", ""):
+                Page(browser, address + query)
+                WebDriverWait(browser, 60).until(
+                    lambda b: b.execute_script("return !!navigator.serviceWorker.controller"))
+            old_cache = kept(browser)
+            self.assertEqual(len(old_cache), 1, old_cache)
+            old_name = next(iter(old_cache))
+
+            publish_release(site, "second")
+            for attempt in range(2):
+                with self.subTest(visit=attempt):
+                    Page(browser, address)
+                    self.assertEqual(release_shown(browser), ["second", "second"])
+            # The new worker takes over and drops the older release's copies.
+            WebDriverWait(browser, 60).until(
+                lambda b: list(kept(b)) not in ([], [old_name]) and len(kept(b)) == 1)
+            for visit in ("?utm_source=mail", "?utm_source=other"):
+                Page(browser, address + visit)
+            cache = kept(browser)
+            self.assertEqual(len(cache), 1, cache)
+            entries = next(iter(cache.values()))
+            self.assertEqual([e for e in entries if "?" in e or "#" in e], [])
+            self.assertEqual(len(entries), len(set(entries)))
+            self.assertIn(address, entries)
+
+            browser.set_network_conditions(offline=True, latency=0, download_throughput=0,
+                                           upload_throughput=0)
+            server.shutdown()
+            server.server_close()
+            for visit in ("", "?utm_source=mail"):
+                with self.subTest(offline=visit):
+                    Page(browser, address + visit)
+                    self.assertEqual(release_shown(browser), ["second", "second"])
+        finally:
+            browser.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+            server.server_close()
+            shutil.rmtree(root, ignore_errors=True)
 
 
 class GermanPage(unittest.TestCase):
