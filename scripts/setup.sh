@@ -16,15 +16,19 @@ package_table() {
 run      build-essential cmake ninja-build pkg-config python3
 run      qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-gbsn00lp
 run      qrencode imagemagick
-# the help file: compiler (chmcmd) and GBK conversion (iconv); Help > Content
-# and Help > Web open their documents through xdg-open, the help in xchm
-run      fp-utils libc-bin xdg-utils xchm
+# the help file: compiler (chmcmd), GBK conversion (iconv) and strace, which
+# hands chmcmd the commit's time to stamp; Help > Content and Help > Web open
+# their documents through xdg-open, the help in xchm
+run      fp-utils libc-bin strace xdg-utils xchm
 # the Debian package: dpkg-shlibdeps, file (CPack's DEB generator), the
 # desktop entry and AppStream validators
 package  dpkg-dev file desktop-file-utils appstream
 # tests: QR decoder, X server and tools, benchmark, sanitizers, help file reader
 test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev
 test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev googletest
+# what differs between two builds of one release (the minimal diffoscope:
+# archives and text; it reads more with the tools it recommends)
+test     diffoscope-minimal
 # lint tests
 test     clang-tidy clang-format
 # the web site: WebAssembly build, its tests in node and a headless browser
