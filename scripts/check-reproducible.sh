@@ -50,7 +50,8 @@ clone() {
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
     git clone -q --no-checkout "$root" "$dir"
-    git -C "$dir" fetch -q "$root" "$commit"
+    # A detached HEAD is on no branch the clone took.
+    git -C "$dir" cat-file -e "$commit^{commit}" 2>/dev/null || git -C "$dir" fetch -q "$root" "$commit"
     git -C "$dir" checkout -q --detach "$commit"
 }
 
