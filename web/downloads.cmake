@@ -154,13 +154,14 @@ function(belvano_downloads site)
         string(REPLACE "&" "&amp;" url_arg "${url_arg}")
         string(REPLACE "<" "&lt;" url_arg "${url_arg}")
         string(REPLACE ">" "&gt;" url_arg "${url_arg}")
-        set(command "bash scripts/setup.sh test &amp;&amp; bash scripts/release.sh -DBELVANO_WEB_URL=${url_arg}")
         set(rebuild "
-  <p class=\"rebuild\">可自行核对：在 Debian 12 上取出这次提交的源代码（<code>git checkout ${commit}</code>），运行
-    <code>${command}</code>，<code>sha256sum build-downloads/*</code> 得到的校验和与上面的逐一相同。</p>
-  <p class=\"rebuild\" lang=\"en\">Rebuild to check: on Debian 12, in a checkout of this commit
-    (<code>git checkout ${commit}</code>), run <code>${command}</code>; <code>sha256sum build-downloads/*</code>
-    then gives the sums above, byte for byte.</p>")
+  <p class=\"rebuild\">可自行重新构建来核对：在 Debian 12 上，于本项目源代码的克隆中运行下面几行，得到的校验和与上面的逐一相同。</p>
+  <p class=\"rebuild\" lang=\"en\">Rebuild to check: on Debian 12, in a clone of the source, these lines give
+    the sums above, byte for byte.</p>
+  <pre class=\"rebuild\"><code>git checkout ${commit}
+bash scripts/setup.sh test
+bash scripts/release.sh -DBELVANO_WEB_URL=${url_arg}
+sha256sum build-downloads/*</code></pre>")
     endif()
     set(DOWNLOADS_SECTION
 "<section class=\"downloads\" aria-labelledby=\"downloads-title\">
