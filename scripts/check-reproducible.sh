@@ -28,7 +28,11 @@ if [ "${1:-}" = --here ]; then
     here=1
     shift
 fi
-[ $# -le 1 ] || fail "usage: check-reproducible.sh [--here] [WORK_DIR]"
+case $# in
+0) ;;
+1) [ "${1#-}" = "$1" ] || fail "usage: check-reproducible.sh [--here] [WORK_DIR]" ;;
+*) fail "usage: check-reproducible.sh [--here] [WORK_DIR]" ;;
+esac
 work=${1:-$root/build-repro}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
