@@ -25,6 +25,31 @@ function(belvano_source_commit out)
     set(${out} "${head}" PARENT_SCOPE)
 endfunction()
 
+# The time a build stamps where a format wants one, in seconds since 1970:
+# SOURCE_DATE_EPOCH when the caller sets it, else the commit's time, so two
+# builds of one commit agree; 0 outside a git checkout.
+function(belvano_source_date out)
+    set(${out} 0 PARENT_SCOPE)
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+            message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a number of seconds: $ENV{SOURCE_DATE_EPOCH}")
+        endif()
+        set(${out} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
+        return()
+    endif()
+    find_package(Git QUIET)
+    if(NOT GIT_FOUND)
+        return()
+    endif()
+    get_filename_component(tree "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${tree} log -1 --format=%ct
+                    OUTPUT_VARIABLE seconds RESULT_VARIABLE failed
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT failed AND seconds MATCHES "^[0-9]+$")
+        set(${out} ${seconds} PARENT_SCOPE)
+    endif()
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     belvano_source_commit(commit)
     if(commit STREQUAL "")

@@ -58,6 +58,17 @@ function(belvano_target_platform target)
     endif()
 endfunction()
 
+# Rebuilds give the same bytes: no build folder in any binary (__FILE__,
+# debug information), whichever folders the tree and the build are in. The
+# build folder's mapping comes last, so it wins where it lies inside the tree.
+function(belvano_target_reproducible target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE
+            "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+            "-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
+    endif()
+endfunction()
+
 # All of the above on every compiled target defined under <dir>: called once,
 # at the end of the top CMakeLists.txt, so no folder can forget it.
 function(belvano_configure_own_targets dir)
@@ -68,6 +79,7 @@ function(belvano_configure_own_targets dir)
             belvano_target_warnings(${target})
             belvano_target_sanitizers(${target})
             belvano_target_platform(${target})
+            belvano_target_reproducible(${target})
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

@@ -7,8 +7,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BELVANO_BUILD_DIR:-$root/build-release}
 bash "$root/scripts/setup.sh" package
+# What stamps a time takes the commit's, so rebuilds give the same package.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+fi
 (cd "$root" && cmake --preset package -B "$build" "$@")
 cmake --build "$build" -j "${BELVANO_JOBS:-2}"
 rm -f "$build"/belvano_*.deb
-(cd "$build" && cpack -G DEB)
+# CPack gives the package's folders and its ar members the modes the umask
+# leaves; dpkg-buildpackage packs under 022 as well.
+(cd "$build" && umask 022 && cpack -G DEB)
 ls "$build"/belvano_*.deb

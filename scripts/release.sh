@@ -13,6 +13,8 @@
 # and the page says so. Extra arguments go to the program's configure steps,
 # e.g. -DBELVANO_WEB_URL=https://www.example.com/belvano/ (the site takes the
 # package build's address). Needs what `scripts/setup.sh test` installs.
+# The files are the same, byte for byte, whoever builds the same commit, in
+# whatever folder: docs/reproducible.md says how to check a download.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +31,10 @@ one() {
 }
 
 commit=$(cmake -P cmake/sourcecommit.cmake) || fail "not a git checkout"
+# Rebuilding a commit gives the same bytes (scripts/check-reproducible.sh
+# checks it): what stamps a time takes the commit's, unless the caller set one.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
 echo "== release of $commit"
 case $commit in
 *-dirty) echo "release: the tree has changes not committed; the page will say so" >&2 ;;

@@ -20,12 +20,16 @@ run      qrencode imagemagick librsvg2-bin
 # and Help > Web open their documents through xdg-open, the help in xchm
 run      fp-utils libc-bin xdg-utils xchm
 # the Debian package: dpkg-shlibdeps, file (CPack's DEB generator), the
-# desktop entry and AppStream validators
-package  dpkg-dev file desktop-file-utils appstream
+# desktop entry and AppStream validators; strace hands chmcmd the commit's
+# time to stamp in the help file, so a release build is the same every time
+package  dpkg-dev file desktop-file-utils appstream strace
 # tests: QR decoder, X server and tools, a window manager that frames the
 # windows, benchmark, sanitizers, help file reader
 test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev openbox
 test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev
+# what differs between two builds of one release (the minimal diffoscope:
+# archives and text; it reads more with the tools it recommends)
+test     diffoscope-minimal
 # lint tests
 test     clang-tidy clang-format
 # the web site: WebAssembly build, its tests in node and a headless browser

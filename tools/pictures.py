@@ -25,7 +25,14 @@ import tempfile
 SIZE = 210
 
 
+# ImageMagick copies its input's file times into a PNG's date chunks; the
+# pictures would differ with the checkout's times.
+NO_DATES = ["-define", "png:exclude-chunks=date,time"]
+
+
 def run(*args):
+    if args[0] == "convert":
+        args = args[:-1] + tuple(NO_DATES) + args[-1:]
     subprocess.run(args, check=True)
 
 

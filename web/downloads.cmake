@@ -151,6 +151,27 @@ function(belvano_downloads site)
     if(built MATCHES "-dirty$")
         set(dirty "\n    （构建时有未提交的改动 <span lang=\"en\">with changes not yet committed</span>）")
     endif()
+    # Anyone can rebuild the files from the commit and get the same bytes;
+    # the command carries the address the programs were built for.
+    set(rebuild "")
+    if(NOT built MATCHES "-dirty$")
+        set(url_arg "${BELVANO_WEB_URL}")
+        if(NOT url_arg MATCHES "^[A-Za-z0-9:/._~%+=,-]*$")
+            string(REPLACE "'" "'\\''" url_arg "${url_arg}")
+            set(url_arg "'${url_arg}'")
+        endif()
+        string(REPLACE "&" "&amp;" url_arg "${url_arg}")
+        string(REPLACE "<" "&lt;" url_arg "${url_arg}")
+        string(REPLACE ">" "&gt;" url_arg "${url_arg}")
+        set(rebuild "
+  <p class=\"rebuild\">可自行重新构建来核对：在 Debian 12 上，于本项目源代码的克隆中运行下面几行，得到的校验和与上面的逐一相同。</p>
+  <p class=\"rebuild\" lang=\"en\">Rebuild to check: on Debian 12, in a clone of the source, these lines give
+    the sums above, byte for byte.</p>
+  <pre class=\"rebuild\"><code>git checkout ${commit}
+bash scripts/setup.sh test
+bash scripts/release.sh -DBELVANO_WEB_URL=${url_arg}
+sha256sum build-downloads/*</code></pre>")
+    endif()
     set(DOWNLOADS_SECTION
 "<section class=\"downloads\" aria-labelledby=\"downloads-title\">
   <h2 id=\"downloads-title\">下载 <span lang=\"en\">Download</span></h2>
@@ -159,7 +180,7 @@ ${items}  </ul>
   <p class=\"commit\">全部由同一次提交构建 <span lang=\"en\">All built from commit</span>
     <code>${commit}</code>${dirty}</p>
   <p>安装前可核对 SHA-256 校验和：Linux 上运行 <code>sha256sum 文件名</code>，Windows 上在 PowerShell 中运行 <code>Get-FileHash 文件名</code>。</p>
-  <p lang=\"en\">Check the SHA-256 sum before installing: <code>sha256sum FILE</code> on Linux, <code>Get-FileHash FILE</code> in Windows PowerShell.</p>${deb_line}
+  <p lang=\"en\">Check the SHA-256 sum before installing: <code>sha256sum FILE</code> on Linux, <code>Get-FileHash FILE</code> in Windows PowerShell.</p>${rebuild}${deb_line}
 </section>
 " PARENT_SCOPE)
 endfunction()

@@ -131,6 +131,19 @@ class DownloadList(unittest.TestCase):
         self.assertEqual("未提交的改动" in commit.text, dirty, commit.text)
         with open(os.path.join(ARGS.downloads, "COMMIT")) as f:
             self.assertEqual(f.read().strip(), head + ("-dirty" if dirty else ""))
+        # The lines that rebuild these very files: this commit, the site's
+        # address (the programs carry it); none for a tree with changes.
+        rebuild = self.browser.execute_script(
+            "return [...document.querySelectorAll('.downloads pre.rebuild')].map(e => e.textContent)")
+        if dirty:
+            self.assertEqual(rebuild, [])
+            return
+        address = self.browser.find_element(By.CSS_SELECTOR, "link[rel=canonical]").get_attribute("href")
+        self.assertEqual(rebuild, ["\n".join([
+            f"git checkout {head}",
+            "bash scripts/setup.sh test",
+            f"bash scripts/release.sh -DBELVANO_WEB_URL={address}",
+            "sha256sum build-downloads/*"])])
 
     def test_fits_phone_width(self):
         self.assertEqual(self.browser.execute_script("return innerWidth"), 360)
