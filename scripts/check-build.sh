@@ -6,9 +6,8 @@
 #  2. as a subproject: a scratch parent project that add_subdirectory()s this
 #     one sees its tests, builds the program, and builds and runs a small
 #     program of its own on the panel library.
-#  3. from a folder whose path holds spaces: every preset that builds a
-#     product (default, windows-x64, wasm) configures and builds it, tests
-#     left out (they have their own runs).
+# A path with spaces is shown by scripts/check-reproducible.sh, whose second
+# release build (every product) runs in such a folder.
 # Usage: scripts/check-build.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,8 +29,7 @@ misuses=$(find "$root" -path "$root/build*" -prune -o -path "$root/.git" -prune 
 # 2. Subproject of a scratch parent, built inside the parent's temporary
 # folder: a fresh tree each run, gone afterwards.
 parent=$(mktemp -d)
-spaced=$(mktemp -d)
-trap 'rm -rf "$parent" "$spaced"' EXIT
+trap 'rm -rf "$parent"' EXIT
 # The path inside a quoted CMake argument: \, " and $ escaped.
 quoted=$(printf '%s' "$root" | sed 's/[\\"$]/\\&/g')
 cat >"$parent/CMakeLists.txt" <<EOF
@@ -68,21 +66,3 @@ tests=$(cd "$parent/build" && ctest -N | sed -n 's/^Total Tests: //p')
 [ "${tests:-0}" -gt 0 ] || fail "the parent project sees no tests of the subproject"
 echo "check-build: the subproject build passes ($tests tests seen by the parent)"
 
-# 3. A copy of this tree (as a clone has it) under a path with spaces; each
-# preset's default targets without the tests are its products: the program
-# and its help, the Windows program and its installer, the site.
-copy="$spaced/second copy/deeper/bv"
-mkdir -p "$copy"
-tar -C "$root" --exclude='./build*' --exclude=./.git --exclude=./.cache -cf - . |
-    tar -C "$copy" -xf -
-for preset in default windows-x64 wasm; do
-    (cd "$copy" && cmake --preset "$preset" -DBELVANO_BUILD_TESTS=OFF -DBELVANO_BUILD_BENCHMARKS=OFF >/dev/null &&
-        cmake --build --preset "$preset" -j "$jobs") ||
-        fail "preset $preset does not build from a folder whose path holds spaces"
-done
-for product in build/belvano build-windows/win32/belvano.exe build-web/site/index.html; do
-    [ -f "$copy/$product" ] || fail "the copy under a path with spaces built no $product"
-done
-compgen -G "$copy/build-windows/belvano-*-x64-setup.exe" >/dev/null ||
-    fail "the copy under a path with spaces built no Windows installer"
-echo "check-build: the products build from a path with spaces ($copy)"

@@ -6,7 +6,7 @@
 #   build-windows*/win32/belvano.exe, */help/belvano.chm, build-release/help/belvano.chm
 #                      the programs and help files inside those
 # The second build is always a fresh clone of the commit in a deeper folder of
-# another name, made later, with umask 077, another time zone and, as root
+# another name, with spaces in its path, made later, with umask 077, another time zone and, as root
 # where unshare works, another host name. The first is
 #   (default)  another fresh clone, in a folder of its own, umask 022, UTC;
 #   --here     this checkout's own release, reusing its build folders (what
@@ -106,8 +106,9 @@ else
     clone "$first"
 fi
 build "$first" "$work/first.log" 022 UTC0 ""
-# Deeper, another name, later, and another umask, time zone and host.
-second=$work/2nd/a/much/deeper/folder/belvano-rebuilt
+# Deeper, another name holding spaces (so every product is also shown to build
+# from such a path), later, and another umask, time zone and host.
+second="$work/2nd/a/much/deeper/second copy/belvano rebuilt"
 clone "$second"
 build "$second" "$work/second.log" 077 "<+14>-14" "$host"
 

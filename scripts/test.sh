@@ -14,6 +14,9 @@
 #                both extended paths; the 32-bit program built and checked
 #   wasm         the site, offering the installers and the package built
 #                above, in Chromium; the plain layers' tests under node
+#   reproducible the release (package, installers, portable zips, programs,
+#                help files, site) built again from a fresh clone under a
+#                path with spaces, compared byte for byte with this one's
 #   arm64        the plain layers' tests under qemu-user
 #   fuzz         a short fuzzing run, the targets side by side
 # The bare-root tests (a minimal Debian 12 root, the package and run.sh in
@@ -168,6 +171,10 @@ wasm() {
     ctest --preset wasm
 }
 step wasm wasm
+# The release rebuilt bit for bit: this checkout's release, reusing the
+# builds above, against a fresh clone's in a deeper folder whose path holds
+# spaces, with another umask, time zone and host name.
+step reproducible bash scripts/check-reproducible.sh --here
 step arm64 cmake --workflow --preset arm64
 
 step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"
