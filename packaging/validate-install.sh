@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR with prefix /usr and runs the
 # freedesktop validators over what a package would ship.
-# Usage: validate-install.sh BUILD_DIR
+# Usage: validate-install.sh BUILD_DIR [CONFIG]   (CONFIG: the configuration
+# a multi-configuration build installs)
 set -euo pipefail
 build=$1
+config=${2:-}
 app_id=org.belvano.Belvano
 
 for tool in desktop-file-validate appstreamcli; do
@@ -15,7 +17,7 @@ done
 
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$dest cmake --install "$build" --prefix /usr ${config:+--config "$config"} >/dev/null
 root=$dest/usr
 status=0
 fail() {

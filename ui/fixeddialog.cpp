@@ -30,8 +30,14 @@ void FixedDialog::showEvent(QShowEvent* event) {
         FirstShow();
     }
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        CentreOnScreen(this);
+    if (event->spontaneous())
+        return;
+    // The frame taken at the first showing serves every later one, so that
+    // each lands where the first did, even when the manager's frame was not
+    // known yet the first time.
+    if (!frame_)
+        frame_ = GuessFrameMargins(this);
+    CentreOnScreen(this, *frame_);
 }
 
 namespace {
@@ -47,17 +53,11 @@ QMargins FrameMargins(const QWidget* window) {
 
 } // namespace
 
-void CentreOnScreen(QWidget* window) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QWidget* active = QApplication::activeWindow();
-    if (active && active != window)
-        screen = active->screen();
-    if (!screen)
-        return;
+QMargins GuessFrameMargins(const QWidget* window) {
     // Before its first showing a window has no frame yet: the program's
-    // other windows have the same manager's frame, which stands in for it,
-    // so the first showing lands where every later one does.
+    // other windows have the same manager's frame, which stands in for it.
     QMargins margins = FrameMargins(window);
+    const QWidget* active = QApplication::activeWindow();
     if (margins.isNull() && active && active != window)
         margins = FrameMargins(active);
     for (const QWidget* other : QApplication::topLevelWidgets()) {
@@ -66,11 +66,21 @@ void CentreOnScreen(QWidget* window) {
         if (other != window && other->isVisible())
             margins = FrameMargins(other);
     }
-    QRect frame = QRect(QPoint(), window->size()).marginsAdded(margins);
+    return margins;
+}
+
+void CentreOnScreen(QWidget* window, QMargins frameMargins) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != window)
+        screen = active->screen();
+    if (!screen)
+        return;
+    QRect frame = QRect(QPoint(), window->size()).marginsAdded(frameMargins);
     frame.moveCenter(screen->availableGeometry().center());
     // The client area's place, which every platform takes as given; where a
     // position counts the frame is up to the window manager until it is known.
-    window->setGeometry(frame.marginsRemoved(margins));
+    window->setGeometry(frame.marginsRemoved(frameMargins));
 }
 
 void FitLabelHeights(QWidget* window) {

@@ -4,7 +4,10 @@
 // time the program shows them.
 
 #include <QDialog>
+#include <QMargins>
 #include <QSize>
+
+#include <optional>
 
 class QShowEvent;
 
@@ -23,12 +26,17 @@ protected:
 
 private:
     bool shown_ = false;
+    std::optional<QMargins> frame_; // as taken at the first showing
 };
 
-// Moves a top-level window, frame included, to the middle of the available
-// area of the screen the user works on: that of the active window, or the
-// primary screen when no window of the program is active.
-void CentreOnScreen(QWidget* window);
+// The window manager's frame around a window: its own once framed, before
+// that another shown window's of the program; none when no window is framed.
+QMargins GuessFrameMargins(const QWidget* window);
+
+// Moves a top-level window, with a frame of frameMargins around it, to the
+// middle of the available area of the screen the user works on: that of the
+// active window, or the primary screen when no window of the program is active.
+void CentreOnScreen(QWidget* window, QMargins frameMargins);
 
 // Makes every text label of the window at least as tall as its font needs,
 // descenders included, at any scale; positions and widths stay as laid out.

@@ -40,6 +40,10 @@ settled() {
     return 1
 }
 
+# A user opens the menu once the program's window is framed: until then no
+# window of the program knows the manager's frame.
+xs_poll 10 extents "$WIN" >/dev/null || fail "the main window got no frame"
+
 declare -A first
 for round in 1 2 3; do
     for dialog in "a 关于本软件About" "p 手机二维码访问本软件网站Visite with 2-Dims Code"; do
@@ -60,7 +64,11 @@ for round in 1 2 3; do
             # Xvfb's screen is 1024x768 and openbox reserves none of it.
             centre_x=$(((x - left) * 2 + width + left + right))
             centre_y=$(((y - top) * 2 + height + top + bottom))
-            ((centre_x >= 1022 && centre_x <= 1026 && centre_y >= 766 && centre_y <= 770)) ||
+            # The frame is centred; or, where the program could not know the
+            # manager's frame yet at the first showing, the client area is.
+            client_y=$((y * 2 + height))
+            ((centre_x >= 1022 && centre_x <= 1026 &&
+                ((centre_y >= 766 && centre_y <= 770) || (client_y >= 766 && client_y <= 770)))) ||
                 fail "$title: frame centred at $((centre_x / 2)),$((centre_y / 2)), not 512,384"
         else
             [ "$place" = "${first[$key]}" ] ||
