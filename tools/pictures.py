@@ -89,9 +89,14 @@ def icon(svg, source, out):
         run("convert", source, "-background", "none", "-colors", "16", f"PNG8:{path('16c.png')}")
         for size in ICON_SIZES:
             render(svg, size, path(f"{size}.png"))
-        # The largest is stored as PNG, as Windows expects of 256 pixels.
+        # The small sizes as bitmaps, the ones from 48 pixels up as PNG, as
+        # Windows reads them since Vista: a 128-pixel bitmap alone would add
+        # 64 KB to the program.
+        small = [size for size in ICON_SIZES if size < 48]
+        large = [size for size in ICON_SIZES if size >= 48]
+        raw = [arg for size in large for arg in ("-r", path(f"{size}.png"))]
         run("icotool", "-c", "-o", out, "-b", "4", path("16c.png"), "-b", "32",
-            *(path(f"{size}.png") for size in ICON_SIZES[:-1]), "-r", path("256.png"))
+            *(path(f"{size}.png") for size in small), *raw)
 
 
 def hicolor(svg, outdir):
