@@ -42,9 +42,12 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1; then
 else
     x86_tests='^win32_'
     x86_targets=(belvano)
-    if ninja -C build-windows-x86 -t targets all | grep -q '^belvano_installer:'; then
-        x86_targets+=(belvano_installer)
-    fi
+    # The downloads, where this machine has their tools (NSIS, the help compiler).
+    for target in belvano_installer belvano_portable; do
+        if ninja -C build-windows-x86 -t targets all | grep -q "^$target:"; then
+            x86_targets+=("$target")
+        fi
+    done
 fi
 cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
 (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
