@@ -8,11 +8,13 @@
 #include <deque>
 #include <fcntl.h>
 #include <grp.h>
+#if defined(__linux__)
 #include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <optional>
 #include <pwd.h>
 #include <random>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -258,9 +260,15 @@ NewOwner NewOwnerIn(const struct stat& folder) {
 // its names can then not be renamed over or removed, so a temporary file made
 // beside it could never go.
 bool KeepsItsNames(int fd) {
+#if defined(__linux__)
     int flags = 0;
     return fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
            (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+    // No such marks where the system has no file attributes (WebAssembly).
+    (void)fd;
+    return false;
+#endif
 }
 
 // A short name for a file beside the settings file: it fits wherever that
