@@ -121,6 +121,23 @@ struct Walk {
 
 enum class Reached { File, MissingFolder, Refused, Failed };
 
+// "/" for a walk of names from there. A plain folder right under "/" is
+// root's, as everything named there is: starting in it (its name taken off
+// names) is walking through it. Opened by its full name, it is also the
+// folder an emulator that shows a sysroot as "/" (qemu-user's -L) leaves as
+// it is. A link there is walked as any other.
+Fd OpenRoot(std::deque<std::string>& names) {
+    if (names.size() > 1 && names.front() != "..") {
+        const std::string top = "/" + names.front();
+        Fd folder(open(top.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() >= 0) {
+            names.pop_front();
+            return folder;
+        }
+    }
+    return Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 std::optional<Walk> StartWalk(const std::string& path) {
     if (NamesNoFile(path) || path.back() == '/')
         return std::nullopt;
@@ -128,7 +145,8 @@ std::optional<Walk> StartWalk(const std::string& path) {
     walk.names = NamesOf(path);
     if (walk.names.empty() || walk.names.back() == "..")
         return std::nullopt;
-    walk.folder = Fd(open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    walk.folder = path.front() == '/' ? OpenRoot(walk.names)
+                                      : Fd(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (walk.folder.get() < 0)
         return std::nullopt;
     return walk;
@@ -177,7 +195,7 @@ Reached WalkOn(Walk& walk) {
             walk.names.pop_front();
             walk.names.insert(walk.names.begin(), names.begin(), names.end());
             if (target->front() == '/') {
-                walk.folder = Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                walk.folder = OpenRoot(walk.names);
                 if (walk.folder.get() < 0)
                     return Reached::Failed;
             }
