@@ -600,8 +600,16 @@ class Installable(unittest.TestCase):
                     Page(browser, address)
                     self.assertEqual(release_shown(browser), ["second", "second"])
             # The new worker takes over and drops the older release's copies.
-            WebDriverWait(browser, 60).until(
-                lambda b: list(kept(b)) not in ([], [old_name]) and len(kept(b)) == 1)
+            # The browser looks for a new worker on navigation, in the
+            # background; asking again while waiting spares a busy machine a
+            # check it may have put off.
+            def taken_over(b):
+                b.execute_script("navigator.serviceWorker.getRegistration()"
+                                 ".then(r => r && r.update()).catch(() => {});")
+                caches_now = kept(b)
+                return list(caches_now) not in ([], [old_name]) and len(caches_now) == 1
+
+            WebDriverWait(browser, 120, poll_frequency=1).until(taken_over)
             for visit in ("?utm_source=mail", "?utm_source=other"):
                 Page(browser, address + visit)
             cache = kept(browser)
