@@ -10,6 +10,9 @@
 # Wine's exit codes say little (the uninstaller restarts itself from
 # %TEMP%): every step waits for the server and checks the files.
 
+# xs_poll, the suite's one way to wait for a condition.
+source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+
 installer_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano'
 
 # installer_value NAME: the uninstall entry's value NAME: a text as it is,
@@ -106,17 +109,6 @@ installer_upgrade() {
     rm -rf "$(winepath -u 'C:\自选')"
 }
 
-# installer__poll SECONDS CMD...: CMD every 100 ms until it succeeds or time is up.
-installer__poll() {
-    local tries=$(($1 * 10))
-    shift
-    while ((tries-- > 0)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Some process (Wine's server, for its clients) has the file open.
 installer__held() {
     # ls fails on processes that end while it reads; grep may stop it early.
@@ -139,7 +131,7 @@ installer_in_use() {
     chm=$(readlink -f "$dir/belvano.chm")
     (wine hh.exe "$own\\belvano.chm") &
     viewer=$!
-    if ! installer__poll 20 installer__held "$chm"; then
+    if ! xs_poll 20 installer__held "$chm"; then
         fail "installer: the help viewer did not open $chm"
         wine taskkill /im hh.exe >/dev/null 2>&1 || true
         wait "$viewer" || true
@@ -147,7 +139,7 @@ installer_in_use() {
     fi
     # The server waits for the viewer too: the uninstaller is watched instead.
     wine "$dir/uninstall.exe" /S || true
-    installer__poll 30 installer__uninstalled "$dir" ||
+    xs_poll 30 installer__uninstalled "$dir" ||
         fail "installer: uninstall left belvano.exe or its entry beside the open help file"
     # The viewer closes, Windows restarts: the rest goes.
     wine taskkill /im hh.exe >/dev/null 2>&1 || true
