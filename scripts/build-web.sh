@@ -42,7 +42,7 @@ if [ -n "${BELVANO_DOWNLOADS_DIR:-}" ]; then
 fi
 (cd "$root" && cmake --preset wasm -B "$out" -DBELVANO_WEB_URL="$url" \
     -DBELVANO_DOWNLOADS_DIR="$downloads" >/dev/null)
-cmake --build "$out" --target belvano_site numtext_driver -j "${BELVANO_JOBS:-2}"
+cmake --build "$out" --target belvano_site numtext_driver -j "${BELVANO_JOBS:-$(nproc)}"
 
 site=$out/site
 echo "site for $url in $site"

@@ -11,7 +11,7 @@
 # Usage: scripts/check-build.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${BELVANO_JOBS:-2}
+jobs=${BELVANO_JOBS:-$(nproc)}
 
 fail() {
     echo "check-build: FAIL: $*" >&2
@@ -56,7 +56,7 @@ cmake -S "$parent" -B "$parent/build" -G Ninja >/dev/null
 # The program and the consumer: every test is built and run by the suite's
 # own builds, whose CMake code is this same code.
 targets=(belvano consumer)
-if ninja -C "$parent/build" -t targets all | grep -q '^belvano_help:'; then
+if grep -q '^belvano_help:' <<<"$(ninja -C "$parent/build" -t targets all)"; then
     targets+=(belvano_help) # the help file beside the program, where chmcmd is there
 fi
 cmake --build "$parent/build" -j "$jobs" --target "${targets[@]}"

@@ -11,7 +11,7 @@ build=${BELVANO_FUZZ_BUILD:-$root/build-fuzz}
 
 # The fuzz preset: clang, the fuzz targets and the plain layers under them.
 (cd "$root" && cmake --preset fuzz -B "$build")
-cmake --build "$build" -j "${BELVANO_JOBS:-2}"
+cmake --build "$build" -j "${BELVANO_JOBS:-$(nproc)}"
 
 # The targets run side by side, one a processor; each one's output goes to a
 # file, shown whole when it ends.

@@ -13,7 +13,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     export SOURCE_DATE_EPOCH
 fi
 (cd "$root" && cmake --preset package -B "$build" "$@")
-cmake --build "$build" -j "${BELVANO_JOBS:-2}"
+cmake --build "$build" -j "${BELVANO_JOBS:-$(nproc)}"
 rm -f "$build"/belvano_*.deb
 # CPack gives the package's folders and its ar members the modes the umask
 # leaves; dpkg-buildpackage packs under 022 as well.

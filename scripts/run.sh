@@ -11,7 +11,8 @@ cmake --preset default -DBELVANO_BUILD_TESTS=OFF -DBELVANO_BUILD_BENCHMARKS=OFF 
     -DBELVANO_WARNINGS_AS_ERRORS=OFF >/dev/null
 # The program and its help file beside it (when chmcmd is there to make it).
 targets=(belvano)
-if ninja -C build -t targets all | grep -q '^belvano_help:'; then
+# (The list is read whole: grep -q would stop ninja short, a failure under pipefail.)
+if grep -q '^belvano_help:' <<<"$(ninja -C build -t targets all)"; then
     targets+=(belvano_help)
 fi
 cmake --build --preset default --target "${targets[@]}"

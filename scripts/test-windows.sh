@@ -24,7 +24,7 @@ done
 # clang-tidy over what the Windows build compiles: the Windows program and
 # the settings layer's Windows half, which no Linux build reads.
 echo "== clang-tidy over the Windows build"
-bash tests/lint/clang_tidy.sh build-windows 2 || status=1
+bash tests/lint/clang_tidy.sh build-windows || status=1
 # The driver suite (label heavy: the preset leaves the heavy tier out) runs
 # once, against the x87 build's program and its installer.
 echo "== the Windows program under Wine"
@@ -43,8 +43,10 @@ else
     x86_tests='^win32_'
     x86_targets=(belvano)
     # The downloads, where this machine has their tools (NSIS, the help compiler).
+    # The list is read whole: grep -q stopping ninja short fails the pipeline.
+    known=$(ninja -C build-windows-x86 -t targets all)
     for target in belvano_installer belvano_portable; do
-        if ninja -C build-windows-x86 -t targets all | grep -q "^$target:"; then
+        if grep -q "^$target:" <<<"$known"; then
             x86_targets+=("$target")
         fi
     done

@@ -23,13 +23,18 @@
 # it) mostly wait on downloads and dpkg: they run in the background from the
 # startup step on, beside the steps that keep the processors busy; their
 # output is shown when they end. Each step prints its time.
-# BELVANO_FUZZ_SECONDS sets the fuzzing time (60).
+# BELVANO_FUZZ_SECONDS sets the fuzzing time (60). BELVANO_JOBS sets how many
+# compilers and tests run at once (the processors this may use), for every
+# build, CTest run and script below.
 # Usage: scripts/test.sh           everything, as CI runs it
 #        scripts/test.sh --quick   the inner loop: the default build's unit,
 #                                  widget and end-to-end tests (workflow preset quick)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# Every build and CTest run takes this, as do the scripts (BELVANO_JOBS).
+BELVANO_JOBS=${BELVANO_JOBS:-$(nproc)}
+export BELVANO_JOBS CMAKE_BUILD_PARALLEL_LEVEL=$BELVANO_JOBS CTEST_PARALLEL_LEVEL=$BELVANO_JOBS
 case "${1:-}" in
 --quick)
     bash scripts/setup.sh test
@@ -47,13 +52,16 @@ case "${1:-}" in
 esac
 bash scripts/setup.sh test
 
+# Each step's time is printed when it ends, and all of them again at the end.
 times=()
 step() {
-    local name=$1 start=$SECONDS
+    local name=$1 start=$SECONDS line
     shift
     echo "== $name"
     "$@"
-    times+=("$(printf '%-18s %4d s' "$name" $((SECONDS - start)))")
+    line=$(printf '%-18s %4d s' "$name" $((SECONDS - start)))
+    echo "== $line"
+    times+=("$line")
 }
 
 # A lane runs in the background with its output in a file, shown whole when
@@ -181,5 +189,5 @@ step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"
 
 status=0
 lane_wait || status=$?
-printf '%s\n' "times:" "${times[@]}"
+printf '%s\n' "times ($BELVANO_JOBS at once):" "${times[@]}" "$(printf '%-18s %4d s' total "$SECONDS")"
 exit "$status"

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <concepts>
 #include <string>
 #include <utility>
 
@@ -37,6 +38,9 @@ template <class Handler> bool RunTrapped(Handler&& handler) noexcept {
 }
 
 // A slot that runs a member handler of a window inside the trap, for connect().
-template <class Window> auto Trapped(Window* window, void (Window::*handler)()) {
+// The handler may be one the window takes from a base (MainFormCommands).
+template <class Window, class Owner>
+requires std::derived_from<Window, Owner>
+auto Trapped(Window* window, void (Owner::*handler)()) {
     return [window, handler]() { RunTrapped([&] { (window->*handler)(); }); };
 }

@@ -1,7 +1,6 @@
 #include "ui/UMain.h"
 
 #include "panel/helpmenu.h"
-#include "panel/language.h"
 #include "panel/product.h"
 #include "settings/exepath.h"
 #include "ui/ErrorBox.h"
@@ -35,8 +34,8 @@ void SetFieldText(QLineEdit* edit, const std::string& text) {
 } // namespace
 
 TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TFrmMain>()), exePath_(exePath),
-      IniDatas(exePath) {
+    : QMainWindow(parent), MainFormCommands(exePath, IniDatas),
+      ui(std::make_unique<Ui::TFrmMain>()), IniDatas(exePath) {
     // The font first, so that the controls are laid out once, in it.
     setFont(UiFont(15));
     ui->setupUi(this);
@@ -123,39 +122,23 @@ void TFrmMain::MnuExitClick() {
     close();
 }
 
-void TFrmMain::FormShow() {
-    LanguageChoice(IniDatas).Show();
-}
-
 void TFrmMain::MnuSetClick() {
-    const bool chinese = LanguageChoice(IniDatas).Chinese();
+    const bool chinese = ChineseChecked();
     ui->MnuChinese->setChecked(chinese);
     ui->MnuEnglish->setChecked(!chinese);
 }
 
-void TFrmMain::MnuChineseClick() {
-    LanguageChoice(IniDatas).ChooseChinese();
-}
-
-void TFrmMain::MnuEnglishClick() {
-    LanguageChoice(IniDatas).ChooseEnglish();
-}
-
-std::string TFrmMain::HelpFileName() const {
-    return ChangeFileExt(exePath_, ".chm");
-}
-
 std::string TFrmMain::InstalledHelpFileName() const {
-    return InstalledHelpFile(exePath_, places_);
+    return InstalledHelpFile(ExePath(), places_);
 }
 
 void TFrmMain::MnuContentClick() {
-    DesktopHelpHost host(exePath_, InstalledHelpFileName(), this);
+    DesktopHelpHost host(ExePath(), InstalledHelpFileName(), this);
     OpenHelpContent(host);
 }
 
 void TFrmMain::MnuWebClick() {
-    DesktopHelpHost host(exePath_, {}, this);
+    DesktopHelpHost host(ExePath(), {}, this);
     OpenWebPage(host);
 }
 

@@ -2,6 +2,7 @@
 // The main window: three fields, three buttons and every menu command.
 
 #include "panel/calcpanel.h"
+#include "panel/mainform.h"
 #include "settings/Uinidatas.h"
 #include "settings/exepath.h"
 #include "ui/desktophelp.h"
@@ -18,7 +19,7 @@ namespace Ui {
 class TFrmMain;
 }
 
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, public MainFormCommands {
     Q_OBJECT
 
 public:
@@ -43,17 +44,12 @@ public:
     void BtnCalcVClick();
     void BtnCalceWaveClick();
     void MnuExitClick();
-    void FormShow();
     void MnuSetClick();
-    void MnuChineseClick();
-    void MnuEnglishClick();
     void MnuContentClick();
     void MnuWebClick();
     void MnuPhoneClick();
     void MnuAboutClick();
 
-    // The help file beside the executable, worked out on every use.
-    [[nodiscard]] std::string HelpFileName() const;
     // The installed program's help file in the install data folder; empty for
     // a program anywhere else (see InstalledHelpFile).
     [[nodiscard]] std::string InstalledHelpFileName() const;
@@ -74,7 +70,6 @@ private:
 
     // The layout's controls, built by uic; held here only.
     std::unique_ptr<Ui::TFrmMain> ui;
-    std::string exePath_;
     InstallPlaces places_ = ConfiguredInstallPlaces();
     // A failed save at exit shows the error box while this window is being
     // destroyed, after the dialogs: its event loop may still reach the menu.

@@ -1,7 +1,6 @@
 #include "win32/mainwindow.h"
 
 #include "panel/helpmenu.h"
-#include "panel/language.h"
 #include "panel/product.h"
 #include "settings/exepath.h"
 #include "settings/filestore.h"
@@ -73,7 +72,8 @@ bool TFrmMain::RegisterWindowClass(HINSTANCE instance) {
     return RegisterClassExW(&windowClass) != 0;
 }
 
-TFrmMain::TFrmMain(HINSTANCE instance) : instance_(instance), exePath_(ExecutablePath()) {
+TFrmMain::TFrmMain(HINSTANCE instance)
+    : MainFormCommands(ExecutablePath(), IniDatas), instance_(instance) {
     CreateDialogParamW(instance, L"TFRMMAIN", nullptr, &TFrmMain::DialogProc,
                        reinterpret_cast<LPARAM>(this));
 }
@@ -293,26 +293,9 @@ void TFrmMain::EndSession() noexcept {
     }
 }
 
-void TFrmMain::FormShow() {
-    LanguageChoice(IniDatas).Show();
-}
-
 void TFrmMain::MnuSetClick(HMENU setMenu) {
     CheckMenuRadioItem(setMenu, IDM_MNUCHINESE, IDM_MNUENGLISH,
-                       LanguageChoice(IniDatas).Chinese() ? IDM_MNUCHINESE : IDM_MNUENGLISH,
-                       MF_BYCOMMAND);
-}
-
-void TFrmMain::MnuChineseClick() {
-    LanguageChoice(IniDatas).ChooseChinese();
-}
-
-void TFrmMain::MnuEnglishClick() {
-    LanguageChoice(IniDatas).ChooseEnglish();
-}
-
-std::string TFrmMain::HelpFileName() const {
-    return ChangeFileExt(exePath_, ".chm");
+                       ChineseChecked() ? IDM_MNUCHINESE : IDM_MNUENGLISH, MF_BYCOMMAND);
 }
 
 std::string TFrmMain::InstalledHelpFileName() const {

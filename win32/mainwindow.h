@@ -4,6 +4,7 @@
 // the buttons and the Help menu do is the panel's; this is the wiring.
 
 #include "panel/calcpanel.h"
+#include "panel/mainform.h"
 #include "settings/Uinidatas.h"
 
 #include <windows.h>
@@ -12,7 +13,7 @@
 
 inline constexpr wchar_t kMainWindowClass[] = L"TFrmMain";
 
-class TFrmMain {
+class TFrmMain : public MainFormCommands {
 public:
     explicit TFrmMain(HINSTANCE instance);
     ~TFrmMain();
@@ -24,9 +25,8 @@ public:
 
     [[nodiscard]] HWND Handle() const noexcept { return window_; }
 
-    // The help file beside the program, and the one the installer put in
-    // the program folder; UTF-8.
-    [[nodiscard]] std::string HelpFileName() const;
+    // The help file the installer put in the program folder; UTF-8, as is
+    // HelpFileName's.
     [[nodiscard]] std::string InstalledHelpFileName() const;
 
 private:
@@ -39,10 +39,7 @@ private:
     void BtnCalcVClick();
     void BtnCalceWaveClick();
     void MnuExitClick();
-    void FormShow();
     void MnuSetClick(HMENU setMenu);
-    void MnuChineseClick();
-    void MnuEnglishClick();
     void MnuContentClick();
     void MnuWebClick();
     void MnuPhoneClick();
@@ -62,7 +59,6 @@ private:
     HFONT dialogFont_ = nullptr; // the template's font at another resolution
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     bool shown_ = false;
-    std::string exePath_;
     CalcPanel Calc;
     TIniDatas IniDatas;
 };

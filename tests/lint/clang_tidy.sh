@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:?usage: clang_tidy.sh <build folder> [jobs]}
-jobs=${2:-2}
+jobs=${2:-${BELVANO_JOBS:-$(nproc)}}
 tidy=${CLANG_TIDY:-clang-tidy-14}
 
 fail() {

@@ -58,7 +58,7 @@ echo "Recommends: $recommends"
 for p in xdg-utils xchm; do
     [[ "$recommends" == *"$p"* ]] || fail "Recommends lacks $p, which opening help and web pages needs"
 done
-if dpkg-deb -c "$deb" | grep -q '/usr/local/'; then
+if grep -q '/usr/local/' <<<"$(dpkg-deb -c "$deb")"; then
     fail "the package installs under /usr/local"
 fi
 

@@ -2,6 +2,7 @@
 // menu checks, and what the file holds after the program ends.
 
 #include "panel/language.h"
+#include "panel/mainform.h"
 #include "settings/Uinidatas.h"
 
 #include <doctest/doctest.h>
@@ -88,4 +89,31 @@ TEST_CASE("The Set menu's choice is what the settings hold, and the exit saves i
         TIniDatas next(folder.Program());
         CHECK(LanguageChoice(next).Chinese() == (std::string(row.after) == "1"));
     }
+}
+
+namespace {
+
+// A window of no front-end: the settings member after the base, as both have it.
+struct Window : MainFormCommands {
+    explicit Window(const std::string& program)
+        : MainFormCommands(program, settings), settings(program) {}
+    TIniDatas settings;
+};
+
+} // namespace
+
+TEST_CASE("A window's Set menu and help file name come from its program's path") {
+    ProgramFolder folder;
+    {
+        Window window(folder.Program());
+        window.FormShow();
+        CHECK(window.ChineseChecked());
+        window.MnuEnglishClick();
+        CHECK_FALSE(window.ChineseChecked());
+        CHECK_FALSE(window.settings.bChinese);
+        window.MnuChineseClick();
+        window.MnuEnglishClick();
+        CHECK(window.HelpFileName() == (folder.dir / "belvano.chm").string());
+    }
+    CHECK(folder.Ini().find("bChinese=0") != std::string::npos);
 }
