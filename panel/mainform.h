@@ -10,6 +10,9 @@
 
 class MainFormCommands {
 public:
+    MainFormCommands(const MainFormCommands&) = delete;
+    MainFormCommands& operator=(const MainFormCommands&) = delete;
+
     // When the main window is first shown: applies the language the settings hold.
     void FormShow();
     // The Set menu's two items (see LanguageChoice).
@@ -26,8 +29,6 @@ protected:
     MainFormCommands(std::string exePath, TIniDatas& settings)
         : exePath_(std::move(exePath)), settings_(settings) {}
     ~MainFormCommands() = default;
-    MainFormCommands(const MainFormCommands&) = delete;
-    MainFormCommands& operator=(const MainFormCommands&) = delete;
 
     // The program's path, which names the settings and help files.
     [[nodiscard]] const std::string& ExePath() const noexcept { return exePath_; }

@@ -52,14 +52,27 @@ case "${1:-}" in
 esac
 bash scripts/setup.sh test
 
-# Each step's time is printed when it ends, and all of them again at the end.
+# Each step's time is printed when it ends, and all of them again at the end,
+# with the processor time its programs took (from the shell's times: the
+# background lane's counts only once it has been waited for).
 times=()
+# cpu_seconds: sets cpu to the processor time of this shell's children so
+# far. It runs in this shell, not in a subshell (whose children are not
+# these); times' second line, "0m12.345s 0m1.234s", is their user and system time.
+cpu_seconds() {
+    times >"$lanes/times"
+    cpu=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+                         printf "%d", t }' "$lanes/times")
+}
 step() {
-    local name=$1 start=$SECONDS line
+    local name=$1 start=$SECONDS cpu before line
     shift
+    cpu_seconds
+    before=$cpu
     echo "== $name"
     "$@"
-    line=$(printf '%-18s %4d s' "$name" $((SECONDS - start)))
+    cpu_seconds
+    line=$(printf '%-18s %4d s  (processors %5d s)' "$name" $((SECONDS - start)) $((cpu - before)))
     echo "== $line"
     times+=("$line")
 }
