@@ -36,7 +36,7 @@ PY
 # installer_run ARGS...: the installer, silent; /D= comes last, unquoted.
 installer_run() {
     wine "$installer" /S "$@" || true
-    wineserver -w
+    wine_idle
 }
 
 installer_default_dir() {
@@ -66,7 +66,7 @@ installer_upgrade() {
     rm -rf "$(winepath -u 'C:\自选')"
     if [ -f "$(winepath -u "$default")/uninstall.exe" ]; then # left by an interrupted run
         wine "$(winepath -u "$default")/uninstall.exe" /S || true
-        wineserver -w
+        wine_idle
     fi
 
     installer_run "/D=$own"
@@ -103,7 +103,7 @@ installer_upgrade() {
         fail "installer: entry names $(installer_value InstallLocation), not $other"
 
     wine "$(winepath -u "$other")/uninstall.exe" /S || true
-    wineserver -w
+    wine_idle
     [ ! -e "$(winepath -u "$other")" ] || fail "installer: uninstall left $other"
     [ -z "$(installer_value InstallLocation)" ] || fail "installer: uninstall left its entry"
     rm -rf "$(winepath -u 'C:\自选')"
@@ -144,9 +144,9 @@ installer_in_use() {
     # The viewer closes, Windows restarts: the rest goes.
     wine taskkill /im hh.exe >/dev/null 2>&1 || true
     wait "$viewer" || true
-    wineserver -w
+    wine_idle
     wine wineboot -r || true
-    wineserver -w
+    wine_idle
     [ ! -e "$dir" ] || fail "installer: after a restart $own still holds $(ls -A "$dir" | tr '\n' ' ')"
     rm -rf "$(winepath -u 'C:\inuse')"
 }

@@ -20,7 +20,7 @@ desktop='HKCU\Control Panel\Desktop'
 if [ "$dpi" != 96 ]; then
     size=1024x768 suffix=-${dpi}dpi
     wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wineserver -w
+    wine_idle
 fi
 wine explorer /desktop=belvano,$size "$driver" screenshots "$(winepath -w "$program")" \
     "$(winepath -w "$work/poses")" >"$work/driver.log" 2>&1 &
@@ -41,6 +41,6 @@ done
 tr -d '\r' <"$work/driver.log"
 if [ "$dpi" != 96 ]; then
     wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-    wineserver -w
+    wine_idle
 fi
 [ "$taken" -eq 4 ]

@@ -38,7 +38,7 @@ suite() {
         | tr -d '\r' | tee "$out/driver.log"; then
         fail "$name: the driver's checks"
     fi
-    wineserver -w
+    wine_idle
     local decoded
     if decoded=$("$work/qrdecode" "$out/qr.bmp"); then
         [ "$decoded" = "$url" ] || fail "$name: QR picture reads '$decoded', not '$url'"
@@ -54,7 +54,7 @@ suite() {
 
 echo "== the prefix's system fonts"
 wine "$driver" fonts | tr -d '\r' || fail "system fonts"
-wineserver -w
+wine_idle
 
 suite build "$program" "$(winepath -w "${program%.exe}.ini")"
 
@@ -63,7 +63,7 @@ copy="$work/副本 copy"
 mkdir -p "$copy"
 cp "$program" "$copy/计算 calc.exe"
 wine "$driver" nohelp "$(winepath -w "$copy/计算 calc.exe")" | tr -d '\r' || fail "no help file"
-wineserver -w
+wine_idle
 
 echo "== German locale's decimal comma"
 localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null || true
@@ -71,7 +71,7 @@ if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
     wine "$driver" comma "$(winepath -w "$program")" | tr -d '\r'; then
     fail "decimal comma"
 fi
-wineserver -w
+wine_idle
 
 # The user's own decimal symbol: one that is part of a number's text, white
 # space or not one byte is not used, and the fields keep ".".
@@ -85,10 +85,10 @@ for pair in "'=" "E=." "0=." "-=." " =." "٫=."; do
     if ! wine "$driver" comma "$(winepath -w "$program")" "$separator" | tr -d '\r'; then
         fail "decimal symbol '$symbol'"
     fi
-    wineserver -w
+    wine_idle
 done
 wine reg add "$international" /v sDecimal /d "${saved:-.}" /f >/dev/null
-wineserver -w
+wine_idle
 
 # The resolution is read when a program starts: the windows at 144 and 192
 # dpi, measured in the fonts the prefix gives 宋体. Set back to 96 after.
@@ -96,19 +96,19 @@ desktop='HKCU\Control Panel\Desktop'
 for dpi in 144 192; do
     echo "== $dpi dpi"
     wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wineserver -w
+    wine_idle
     wine "$driver" dpi "$(winepath -w "$program")" | tr -d '\r' || fail "$dpi dpi"
-    wineserver -w
+    wine_idle
 done
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-wineserver -w
+wine_idle
 
 if [ -n "$installer" ]; then
     echo "== installer $(basename "$installer")"
     appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
     rm -rf "$appdata/belvano" # left by an interrupted run
     wine "$installer" /S
-    wineserver -w
+    wine_idle
     programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
     case $installer in *x86*) programfiles=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;; esac
     [ "$programfiles" = "%ProgramFiles(x86)%" ] && programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
@@ -125,7 +125,7 @@ if [ -n "$installer" ]; then
         suite installed "$installed/belvano.exe" "$(winepath -w "$appdata/belvano/belvano.ini")"
         [ ! -e "$installed/belvano.ini" ] || fail "installed: settings written to Program Files"
         wine "$installed/uninstall.exe" /S
-        wineserver -w
+        wine_idle
         [ ! -e "$installed/belvano.exe" ] || fail "uninstall: the program is still there"
         [ ! -e "$startmenu/波动计算器Belvano.lnk" ] || fail "uninstall: the shortcut is still there"
         [ -f "$appdata/belvano/belvano.ini" ] || fail "uninstall: the user's settings are gone"

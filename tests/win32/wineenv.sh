@@ -11,6 +11,40 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1 || ! command -v wine64 >/dev/nul
 else
     wine() { command wine64 "$@"; }
 fi
+# xs_poll, the suite's one way to wait for a condition.
+source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+
+# wine_idle: returns once every program of this prefix has ended, Wine's own
+# services aside. The scripts keep one server up from start to end (each
+# program would otherwise start one and wait seconds for it to end again);
+# this is their wait for what a step started, the uninstaller's second
+# process and the viewers a program opened among them.
+wine__busy() {
+    local dir pid exe command
+    for dir in /proc/[0-9]*; do
+        pid=${dir#/proc/}
+        exe=$(readlink "$dir/exe" 2>/dev/null) || continue
+        case $exe in /usr/lib/wine/*) ;; *) continue ;; esac
+        grep -qzxF "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2>/dev/null || continue
+        command=$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null) || continue
+        case $command in
+        '' | *wineserver* | *'\services.exe'* | *'\explorer.exe /desktop'* | *'\winedevice.exe'* | \
+            *'\plugplay.exe'* | *'\svchost.exe'* | *'\rpcss.exe'*) ;;
+        *)
+            echo "$pid $command"
+            return 0
+            ;;
+        esac
+    done
+    return 1
+}
+wine__idle() { ! wine__busy >/dev/null; }
+wine_idle() {
+    xs_poll 60 wine__idle && return 0
+    echo "FAIL: Wine programs still running after 60 s: $(wine__busy)"
+    return 1
+}
+
 xvfb=
 cleanup() {
     wineserver -k 2>/dev/null || true
@@ -32,6 +66,8 @@ printf '%s\n' "\$*" >>"$work/opened.txt"
 SCRIPT
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
+mkdir -p "$WINEPREFIX"
+wineserver -p
 
 # Chinese needs the prefix to link Windows' font names to a CJK face: the one
 # the test machine installs (fonts-arphic-gbsn00lp), found by its family name
@@ -82,5 +118,5 @@ lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', 
 open(out, "wb").write("\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le"))
 PY
 wine regedit /S "$(winepath -w "$work/setup.reg")"
-wineserver -w
+wine_idle
 
