@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Cross-builds for Windows with MinGW-w64 and tests under Wine: the preset
-# windows-x64 (the x87 unit's long double, build-windows/) builds the plain
-# C++ layers with their tests, the native Windows program and its installer,
-# and runs every test through CTest's cross-compiling emulator, the driver
-# suite of tests/win32/ included; windows-x64-soft (the software extended
-# format, build-windows-soft/) builds and runs the number core's and the
-# panel's tests, the only ones the format reaches (the program ships with
-# the x87 unit's); windows-x86 (build-windows-x86/) builds the 32-bit program
-# and installer and checks them as files. Needs what `scripts/setup.sh test`
-# installs.
+# Cross-builds for Windows with MinGW-w64 and tests under Wine, in parts, run
+# in the order given (all four when none is):
+#   x64      the preset windows-x64 (the x87 unit's long double, build-windows/)
+#            builds the plain C++ layers with their tests, the native Windows
+#            program and its installer, and runs every test through CTest's
+#            cross-compiling emulator but the driver suite; windows-x64-soft
+#            (the software extended format, build-windows-soft/) builds and
+#            runs the number core's and the panel's tests, the only ones the
+#            format reaches (the program ships with the x87 unit's)
+#   tidy     clang-tidy over what the Windows build compiles
+#   program  the driver suite of tests/win32/ against the x64 build's
+#            program and installer (after x64, whose Wine prefix it shares)
+#   x86      (build-windows-x86/) the 32-bit program and installer, built
+#            and checked as files
+# Needs what `scripts/setup.sh test` installs.
+# Usage: scripts/test-windows.sh [x64|tidy|program|x86]...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,41 +23,69 @@ start=$SECONDS
 # folder with a Chinese name cannot be made. C.UTF-8 is on every Debian.
 export LC_ALL=C.UTF-8
 status=0
-for preset in windows-x64 windows-x64-soft; do
-    echo "== $preset under $(wine --version 2>/dev/null || echo wine)"
-    cmake --workflow --preset "$preset" || status=1
-done
+
+x64() {
+    local preset
+    for preset in windows-x64 windows-x64-soft; do
+        echo "== $preset under $(wine --version 2>/dev/null || echo wine)"
+        cmake --workflow --preset "$preset" || status=1
+    done
+}
+
 # clang-tidy over what the Windows build compiles: the Windows program and
-# the settings layer's Windows half, which no Linux build reads.
-echo "== clang-tidy over the Windows build"
-bash tests/lint/clang_tidy.sh build-windows || status=1
+# the settings layer's Windows half, which no Linux build reads, and the
+# plain layers for a target whose long is 32 bits.
+tidy() {
+    echo "== clang-tidy over the Windows build"
+    bash tests/lint/clang_tidy.sh build-windows || status=1
+}
+
 # The driver suite (label heavy: the preset leaves the heavy tier out) runs
 # once, against the x87 build's program and its installer.
-echo "== the Windows program under Wine"
-(cd build-windows && ctest --output-on-failure --timeout 900 -R '^win32_program$') || status=1
+program() {
+    echo "== the Windows program under Wine"
+    (cd build-windows && ctest --output-on-failure --timeout 900 -R '^win32_program$') || status=1
+}
+
 # Everything else the 32-bit build registers runs Windows programs through
 # Wine's 32-bit loader, which these machines' kernels cannot start (no
 # 32-bit programs at all); where it can, the whole set runs.
 # Where it cannot, only the program and its installer are built: the test
 # programs would never run.
-echo "== windows-x86"
-cmake --preset windows-x86 >/dev/null || status=1
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    x86_tests=.
-    x86_targets=(all)
-else
-    x86_tests='^win32_'
-    x86_targets=(belvano)
-    # The downloads, where this machine has their tools (NSIS, the help compiler).
-    # The list is read whole: grep -q stopping ninja short fails the pipeline.
-    known=$(ninja -C build-windows-x86 -t targets all)
-    for target in belvano_installer belvano_portable; do
-        if grep -q "^$target:" <<<"$known"; then
-            x86_targets+=("$target")
-        fi
-    done
-fi
-cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
-(cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
-echo "Windows tests: $((SECONDS - start)) s in all"
+x86() {
+    echo "== windows-x86"
+    cmake --preset windows-x86 >/dev/null || status=1
+    local x86_tests x86_targets known target
+    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+        x86_tests=.
+        x86_targets=(all)
+    else
+        x86_tests='^win32_'
+        x86_targets=(belvano)
+        # The downloads, where this machine has their tools (NSIS, the help
+        # compiler). The list is read whole: grep -q stopping ninja short
+        # would fail the pipeline.
+        known=$(ninja -C build-windows-x86 -t targets all)
+        for target in belvano_installer belvano_portable; do
+            if grep -q "^$target:" <<<"$known"; then
+                x86_targets+=("$target")
+            fi
+        done
+    fi
+    cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
+    (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
+}
+
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(x64 tidy program x86)
+for part in "${parts[@]}"; do
+    case $part in
+    x64 | tidy | program | x86) "$part" ;;
+    *)
+        echo "usage: scripts/test-windows.sh [x64|tidy|program|x86]..." >&2
+        exit 2
+        ;;
+    esac
+done
+echo "Windows tests (${parts[*]}): $((SECONDS - start)) s in all"
 exit "$status"

@@ -10,8 +10,11 @@
 #                format, portable 128-bit integer
 #   asan         AddressSanitizer and UBSan, leaks included, built with a
 #                multi-configuration generator
-#   windows      the plain layers' tests and the Windows program under Wine,
-#                both extended paths; the 32-bit program built and checked
+#   windows-x64  the plain layers' tests under Wine, both extended paths,
+#                and the Windows program and installer built
+#   windows      clang-tidy over the Windows build; the 32-bit program built
+#                and checked. Beside it, in the background, the Windows
+#                program driven under Wine (win32-program)
 #   wasm         the site, offering the installers and the package built
 #                above, in Chromium; the plain layers' tests under node
 #   reproducible the release (package, installers, portable zips, programs,
@@ -20,9 +23,9 @@
 #   arm64        the plain layers' tests under qemu-user
 #   fuzz         a short fuzzing run, the targets side by side
 # The bare-root tests (a minimal Debian 12 root, the package and run.sh in
-# it) mostly wait on downloads and dpkg: they run in the background from the
-# startup step on, beside the steps that keep the processors busy; their
-# output is shown when they end. Each step prints its time.
+# it) mostly wait on downloads and dpkg, and the Windows driver suite on
+# Wine: they run in the background, beside steps that keep the processors
+# busy; their output is shown when they end. Each step prints its time.
 # BELVANO_FUZZ_SECONDS sets the fuzzing time (60). BELVANO_JOBS sets how many
 # compilers and tests run at once (the processors this may use), for every
 # build, CTest run and script below.
@@ -79,9 +82,9 @@ step() {
 
 # A lane runs in the background with its output in a file, shown whole when
 # it ends, so that it never interleaves with a step's. A failing step ends
-# the run only after the lane has ended and been shown.
+# the run only after every lane has ended and been shown.
 lanes=$(mktemp -d /tmp/belvano-lanes.XXXXXX)
-lane_pid=
+declare -A lane_pids=()
 lane_start() {
     local name=$1
     shift
@@ -93,20 +96,26 @@ lane_start() {
         echo "$((SECONDS - start))" >"$lanes/$name.time"
         exit "$status"
     ) &
-    lane_pid=$!
-    lane_name=$name
+    lane_pids[$name]=$!
 }
 lane_wait() {
-    [ -n "$lane_pid" ] || return 0
-    local status=0 pid=$lane_pid
-    lane_pid=
-    wait "$pid" || status=$?
-    echo "== $lane_name (ended, status $status)"
-    cat "$lanes/$lane_name.log"
-    times+=("$(printf '%-18s %4d s (background)' "$lane_name" "$(cat "$lanes/$lane_name.time")")")
+    local name=$1 status=0
+    [ -n "${lane_pids[$name]:-}" ] || return 0
+    wait "${lane_pids[$name]}" || status=$?
+    unset "lane_pids[$name]"
+    echo "== $name (ended, status $status)"
+    cat "$lanes/$name.log"
+    times+=("$(printf '%-18s %4d s (background)' "$name" "$(cat "$lanes/$name.time")")")
     return "$status"
 }
-trap 'lane_wait || true; rm -rf "$lanes"' EXIT
+lanes_wait() {
+    local name status=0
+    for name in "${!lane_pids[@]}"; do
+        lane_wait "$name" || status=1
+    done
+    return "$status"
+}
+trap 'lanes_wait || true; rm -rf "$lanes"' EXIT
 
 # The steps after the default one run its build's tests from a folder
 # inside it (ctest --test-dir), where CTest keeps that run's record
@@ -172,7 +181,13 @@ step asan asan
 # (both extended paths, with the Windows program and its installer; the
 # 32-bit one built and checked as files), in node and under qemu-user.
 export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
-step windows bash scripts/test-windows.sh
+step windows-x64 bash scripts/test-windows.sh x64
+# The driver suite mostly waits on Wine: it runs beside the processor-bound
+# rest, in the prefix the x64 tests have finished with, and ends before the
+# steps that start a browser or rebuild that build's installer.
+lane_start win32-program bash scripts/test-windows.sh program
+step windows bash scripts/test-windows.sh tidy x86
+lane_wait win32-program
 
 # The site, offering what this run has built from this checkout: the
 # installers and portable zips of the windows step and the package of the default step. The
@@ -201,6 +216,6 @@ step arm64 cmake --workflow --preset arm64
 step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"
 
 status=0
-lane_wait || status=$?
+lanes_wait || status=$?
 printf '%s\n' "times ($BELVANO_JOBS at once):" "${times[@]}" "$(printf '%-18s %4d s' total "$SECONDS")"
 exit "$status"

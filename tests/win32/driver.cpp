@@ -398,9 +398,8 @@ void ErrorTable(HWND main) {
 }
 
 // The picture as the screen shows it, saved as a 24-bit bitmap file.
-bool SaveControlPicture(HWND control, const std::wstring& path) {
-    RECT r{};
-    GetWindowRect(control, &r);
+// The screen's pixels under a control, as a bottom-up 24-bit DIB's rows.
+std::vector<char> ScreenPixels(const RECT& r, DWORD stride) {
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
@@ -412,23 +411,49 @@ bool SaveControlPicture(HWND control, const std::wstring& path) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
-    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + size;
-    info.bmiHeader.biSizeImage = size;
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    out.write(static_cast<const char*>(bits), size);
-    const bool ok = out.good();
+    const char* first = static_cast<const char*>(bits);
+    std::vector<char> pixels(first, first + stride * static_cast<DWORD>(height));
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return ok;
+    return pixels;
+}
+
+// Saves the control's picture once it is on the screen: two captures in a
+// row alike, with both dark and light pixels (a busy machine may not have
+// painted it yet), up to the driver's time limit.
+bool SaveControlPicture(HWND control, const std::wstring& path) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
+    const auto drawn = [](const std::vector<char>& pixels) {
+        const auto dark = [](char c) { return static_cast<unsigned char>(c) < 64; };
+        return std::any_of(pixels.begin(), pixels.end(), dark) &&
+               !std::all_of(pixels.begin(), pixels.end(), dark);
+    };
+    std::vector<char> pixels = ScreenPixels(r, stride);
+    for (DWORD waited = 0; waited < kTimeoutMs; waited += 50) {
+        Sleep(50);
+        std::vector<char> again = ScreenPixels(r, stride);
+        const bool settled = again == pixels && drawn(again);
+        pixels = std::move(again);
+        if (settled)
+            break;
+    }
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    header.biSizeImage = static_cast<DWORD>(pixels.size());
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return out.good();
 }
 
 void Dialogs(HWND main, const std::wstring& outDir) {
@@ -461,7 +486,6 @@ void Dialogs(HWND main, const std::wstring& outDir) {
         CheckGeometry(phone, ScreenDpi(), layout::kPhoneWidth, layout::kPhoneHeight,
                       layout::kPhone);
         Check(!IsWindowEnabled(main), "main window disabled under the phone dialog");
-        Sleep(200); // let the picture reach the screen
         Check(SaveControlPicture(GetDlgItem(phone, IDC_IMG2DIMSCODE), outDir + L"\\qr.bmp"),
               "picture saved");
         Click(phone, GetDlgItem(phone, IDC_BTNCLOSE));
