@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Cross-builds for Windows with MinGW-w64 and tests under Wine, in parts, run
 # in the order given (all four when none is):
-#   x64      the preset windows-x64 (the x87 unit's long double, build-windows/)
-#            builds the plain C++ layers with their tests, the native Windows
-#            program and its installer, and runs every test through CTest's
-#            cross-compiling emulator but the driver suite; windows-x64-soft
-#            (the software extended format, build-windows-soft/) builds and
-#            runs the number core's and the panel's tests, the only ones the
-#            format reaches (the program ships with the x87 unit's)
+#   x64-build  the preset windows-x64 (the x87 unit's long double,
+#            build-windows/) builds the plain C++ layers with their tests, the
+#            native Windows program, its installer and the driver
+#   x64-test   runs every test of that build through CTest's cross-compiling
+#            emulator but the driver suite; windows-x64-soft (the software
+#            extended format, build-windows-soft/) builds and runs the number
+#            core's and the panel's tests, the only ones the format reaches
+#            (the program ships with the x87 unit's)
+#   x64      both of these
 #   tidy     clang-tidy over what the Windows build compiles
 #   program  the driver suite of tests/win32/ against the x64 build's
-#            program and installer (after x64, whose Wine prefix it shares)
+#            program and installer, in a Wine prefix of its own (after
+#            x64-build; it may run beside the other parts)
 #   x86      (build-windows-x86/) the 32-bit program and installer, built
 #            and checked as files
 # Needs what `scripts/setup.sh test` installs.
-# Usage: scripts/test-windows.sh [x64|tidy|program|x86]...
+# Usage: scripts/test-windows.sh [x64-build|x64-test|x64|tidy|program|x86]...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,12 +27,19 @@ start=$SECONDS
 export LC_ALL=C.UTF-8
 status=0
 
+x64-build() {
+    echo "== windows-x64"
+    cmake --preset windows-x64 && cmake --build --preset windows-x64 || status=1
+}
+x64-test() {
+    echo "== windows-x64 under $(wine --version 2>/dev/null || echo wine)"
+    ctest --preset windows-x64 || status=1
+    echo "== windows-x64-soft under $(wine --version 2>/dev/null || echo wine)"
+    cmake --workflow --preset windows-x64-soft || status=1
+}
 x64() {
-    local preset
-    for preset in windows-x64 windows-x64-soft; do
-        echo "== $preset under $(wine --version 2>/dev/null || echo wine)"
-        cmake --workflow --preset "$preset" || status=1
-    done
+    x64-build
+    x64-test
 }
 
 # clang-tidy over what the Windows build compiles: the Windows program and
@@ -80,9 +90,9 @@ parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(x64 tidy program x86)
 for part in "${parts[@]}"; do
     case $part in
-    x64 | tidy | program | x86) "$part" ;;
+    x64-build | x64-test | x64 | tidy | program | x86) "$part" ;;
     *)
-        echo "usage: scripts/test-windows.sh [x64|tidy|program|x86]..." >&2
+        echo "usage: scripts/test-windows.sh [x64-build|x64-test|x64|tidy|program|x86]..." >&2
         exit 2
         ;;
     esac

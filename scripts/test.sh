@@ -10,11 +10,12 @@
 #                format, portable 128-bit integer
 #   asan         AddressSanitizer and UBSan, leaks included, built with a
 #                multi-configuration generator
-#   windows-x64  the plain layers' tests under Wine, both extended paths,
-#                and the Windows program and installer built
-#   windows      clang-tidy over the Windows build; the 32-bit program built
-#                and checked. Beside it, in the background, the Windows
-#                program driven under Wine (win32-program)
+#   windows-x64  the Windows program, its installer and the plain layers'
+#                tests built
+#   windows      those tests under Wine, both extended paths; clang-tidy over
+#                the Windows build; the 32-bit program built and checked.
+#                Beside it, in the background, the Windows program driven
+#                under Wine (win32-program)
 #   wasm         the site, offering the installers and the package built
 #                above, in Chromium; the plain layers' tests under node
 #   reproducible the release (package, installers, portable zips, programs,
@@ -181,12 +182,12 @@ step asan asan
 # (both extended paths, with the Windows program and its installer; the
 # 32-bit one built and checked as files), in node and under qemu-user.
 export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
-step windows-x64 bash scripts/test-windows.sh x64
-# The driver suite mostly waits on Wine: it runs beside the processor-bound
-# rest, in the prefix the x64 tests have finished with, and ends before the
-# steps that start a browser or rebuild that build's installer.
+step windows-x64 bash scripts/test-windows.sh x64-build
+# The driver suite mostly waits on Wine: it runs beside the rest, in a Wine
+# prefix of its own, and ends before the steps that start a browser or
+# rebuild that build's installer.
 lane_start win32-program bash scripts/test-windows.sh program
-step windows bash scripts/test-windows.sh tidy x86
+step windows bash scripts/test-windows.sh x64-test tidy x86
 lane_wait win32-program
 
 # The site, offering what this run has built from this checkout: the
