@@ -7,6 +7,7 @@
 #include "settings/Uinidatas.h"
 
 #include <string>
+#include <utility>
 
 class MainFormCommands {
 public:

@@ -397,7 +397,6 @@ void ErrorTable(HWND main) {
     }
 }
 
-// The picture as the screen shows it, saved as a 24-bit bitmap file.
 // The screen's pixels under a control, as a bottom-up 24-bit DIB's rows.
 std::vector<char> ScreenPixels(const RECT& r, DWORD stride) {
     const int width = r.right - r.left;
