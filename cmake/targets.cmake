@@ -69,6 +69,18 @@ function(belvano_target_reproducible target)
     endif()
 endfunction()
 
+# The tests' own code is checks and scaffolding, not what ships: where the
+# build optimises with debug information (the test presets), it is compiled
+# at -Og with line tables, in half the time of -O2 -g for the larger test
+# files. The code under test keeps the build's flags.
+function(belvano_target_test_flags target)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND relative MATCHES "^tests(/|$)")
+        target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+    endif()
+endfunction()
+
 # All of the above on every compiled target defined under <dir>: called once,
 # at the end of the top CMakeLists.txt, so no folder can forget it.
 function(belvano_configure_own_targets dir)
@@ -80,6 +92,7 @@ function(belvano_configure_own_targets dir)
             belvano_target_sanitizers(${target})
             belvano_target_platform(${target})
             belvano_target_reproducible(${target})
+            belvano_target_test_flags(${target})
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
