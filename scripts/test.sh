@@ -141,8 +141,15 @@ step default default
 step startup ctest_in build/tests/startup
 
 # The package made above goes into the bare roots (package_deb_build is not
-# run again: the wasm step offers that file).
-lane_start bare-roots ctest_in build/tests/packaging -j 2 -L '^bareroot$' -FS belvano_deb
+# run again: the wasm step offers that file). Their unpacking and building
+# run at a lower priority: on a small machine they then take the processor
+# time the steps leave while waiting on Wine and the browser, rather than
+# slowing the builds (their timeouts allow for it).
+lower() {
+    renice -n 10 -p "$BASHPID" >/dev/null
+    "$@"
+}
+lane_start bare-roots lower ctest_in build/tests/packaging -j 2 -L '^bareroot$' -FS belvano_deb
 
 # Also a subproject of another CMake project; check-build.sh builds it in a
 # scratch folder.
