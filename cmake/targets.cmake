@@ -72,11 +72,13 @@ endfunction()
 # The tests' own code is checks and scaffolding, not what ships: where the
 # build optimises with debug information (the test presets), it is compiled
 # at -Og with line tables, in half the time of -O2 -g for the larger test
-# files. The code under test keeps the build's flags.
+# files. The code under test keeps the build's flags, as does a test's program
+# marked BELVANO_PROGRAM_FLAGS (a reference the program is measured against).
 function(belvano_target_test_flags target)
     get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(program_flags ${target} BELVANO_PROGRAM_FLAGS)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND relative MATCHES "^tests(/|$)")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND relative MATCHES "^tests(/|$)" AND NOT program_flags)
         target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
     endif()
 endfunction()
