@@ -57,8 +57,9 @@ esac
 bash scripts/setup.sh test
 
 # Each step's time is printed when it ends, and all of them again at the end,
-# with the processor time its programs took (from the shell's times: the
-# background lane's counts only once it has been waited for).
+# with the processor time its programs took (from the shell's times, which
+# count a background lane's whole time in the step during which it ends:
+# bash collects an ended lane at once, not at its wait).
 times=()
 # cpu_seconds: sets cpu to the processor time of this shell's children so
 # far. It runs in this shell, not in a subshell (whose children are not
