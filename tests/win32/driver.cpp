@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -269,28 +270,55 @@ void CheckTextFits(HWND window, int points, int dpi) {
     DeleteObject(font);
 }
 
+// A RECT in the memory of the process that owns a window, for messages whose
+// lParam points at one: the system copies none of them between processes,
+// and a pointer into the driver means nothing there (nor, when the two differ
+// in bitness, the same size).
+class RemoteRect {
+public:
+    explicit RemoteRect(HWND window) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                               processId);
+        if (process_)
+            address_ = VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE,
+                                      PAGE_READWRITE);
+    }
+    RemoteRect(const RemoteRect&) = delete;
+    RemoteRect& operator=(const RemoteRect&) = delete;
+    ~RemoteRect() {
+        if (address_)
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    // The address in the other process, 0 when there is none.
+    [[nodiscard]] LPARAM Address() const { return reinterpret_cast<LPARAM>(address_); }
+    bool Write(const RECT& rect) {
+        return address_ && WriteProcessMemory(process_, address_, &rect, sizeof rect, nullptr);
+    }
+    bool Read(RECT& rect) const {
+        return address_ && ReadProcessMemory(process_, address_, &rect, sizeof rect, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+};
+
 // The status bar's first part is the layout's width at dpi, or wider to hold
 // "就绪" in the system's status font; read through memory in the program.
 void CheckStatusBar(HWND main, int dpi) {
     HWND status = GetDlgItem(main, IDC_STATUSBAR1);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(status, &processId);
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    void* remote = process ? VirtualAllocEx(process, nullptr, sizeof(RECT),
-                                            MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
-                           : nullptr;
+    RemoteRect remote(status);
     RECT part{};
     DWORD_PTR ok = 0;
-    if (!Check(remote != nullptr, "memory in the program") ||
-        !SendMessageTimeoutW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL,
-                             kTimeoutMs, &ok) ||
-        !ReadProcessMemory(process, remote, &part, sizeof part, nullptr))
+    if (!Check(remote.Address() != 0, "memory in the program") ||
+        !SendMessageTimeoutW(status, SB_GETRECT, 0, remote.Address(), SMTO_NORMAL, kTimeoutMs,
+                             &ok) ||
+        !remote.Read(part))
         ok = 0;
-    if (remote)
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    if (process)
-        CloseHandle(process);
     if (!Check(ok != 0, "the status bar's first part"))
         return;
     NONCLIENTMETRICSW metrics{};
@@ -579,9 +607,12 @@ void DpiChange(HWND main) {
     for (const int to : {dpi * 2, dpi}) {
         RECT frame{};
         GetWindowRect(main, &frame);
+        RemoteRect suggested(main);
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(to, to),
-                            reinterpret_cast<LPARAM>(&frame), SMTO_NORMAL, kTimeoutMs, &ignored);
+        if (!Check(suggested.Write(frame), "the suggested frame in the program"))
+            continue;
+        SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(to, to), suggested.Address(),
+                            SMTO_NORMAL, kTimeoutMs, &ignored);
         CheckGeometry(main, to, layout::kMainWidth, layout::kMainHeight, layout::kMain);
         CheckTextFits(main, 11, to);
         CheckStatusBar(main, to);
@@ -699,34 +730,90 @@ std::string ReadFile(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The command line of another process, read from its process parameters,
-// or empty when the system will not tell.
+// The command line of another process, or empty when the system will not
+// tell. Asked for it, the system copies it out in this driver's layout
+// whatever the other's bitness; a system that will not (before Windows 8.1,
+// Wine) leaves the process parameters to read: a 64-bit process's through
+// the 64-bit view a 32-bit driver has on 64-bit Windows.
 std::wstring CommandLineOf(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     if (!process)
         return {};
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto find = [ntdll](const char* name) {
+        return reinterpret_cast<void*>(GetProcAddress(ntdll, name));
+    };
     using Query = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
-    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-    PROCESS_BASIC_INFORMATION basic{};
-    PEB peb{};
-    RTL_USER_PROCESS_PARAMETERS parameters{};
+    const auto query = reinterpret_cast<Query>(find("NtQueryInformationProcess"));
     std::wstring line;
-    if (query && query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
-        ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) &&
-        ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
-                          nullptr)) {
-        line.resize(parameters.CommandLine.Length / sizeof(wchar_t));
-        if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, line.data(),
-                               parameters.CommandLine.Length, nullptr))
-            line.clear();
+    constexpr auto kProcessCommandLineInformation = static_cast<PROCESSINFOCLASS>(60);
+    std::vector<unsigned char> copied(sizeof(UNICODE_STRING) + 65536);
+    BOOL driverOn64 = FALSE;
+    BOOL otherOn64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &driverOn64);
+    IsWow64Process(process, &otherOn64);
+    if (query && query(process, kProcessCommandLineInformation, copied.data(),
+                       static_cast<ULONG>(copied.size()), nullptr) == 0) {
+        UNICODE_STRING copy{};
+        std::memcpy(&copy, copied.data(), sizeof copy);
+        line.assign(copy.Buffer, copy.Length / sizeof(wchar_t));
+    } else if (driverOn64 && !otherOn64) {
+        // The 64-bit layouts: PEB.ProcessParameters at 0x20, the parameters'
+        // CommandLine (a length, then a 64-bit pointer) at 0x70.
+        using Query64 = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+        using Read64 = LONG(WINAPI*)(HANDLE, ULONG64, void*, ULONG64, ULONG64*);
+        const auto query64 = reinterpret_cast<Query64>(find("NtWow64QueryInformationProcess64"));
+        const auto read64 = reinterpret_cast<Read64>(find("NtWow64ReadVirtualMemory64"));
+        struct {
+            ULONG64 exitStatus, peb, affinity, priority, id, parent;
+        } basic{};
+        ULONG64 parameters = 0;
+        struct {
+            USHORT length, maximum;
+            ULONG pad;
+            ULONG64 buffer;
+        } commandLine{};
+        if (query64 && read64 &&
+            query64(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
+            read64(process, basic.peb + 0x20, &parameters, sizeof parameters, nullptr) == 0 &&
+            read64(process, parameters + 0x70, &commandLine, sizeof commandLine, nullptr) == 0) {
+            line.resize(commandLine.length / sizeof(wchar_t));
+            if (read64(process, commandLine.buffer, line.data(), commandLine.length, nullptr) != 0)
+                line.clear();
+        }
+    } else {
+        PROCESS_BASIC_INFORMATION basic{};
+        PEB peb{};
+        RTL_USER_PROCESS_PARAMETERS parameters{};
+        if (query && query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
+            ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) &&
+            ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
+                              nullptr)) {
+            line.resize(parameters.CommandLine.Length / sizeof(wchar_t));
+            if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, line.data(),
+                                   parameters.CommandLine.Length, nullptr))
+                line.clear();
+        }
     }
     CloseHandle(process);
     return line;
 }
 
+// Whether some process holds the file open: it cannot then be opened for
+// nobody else.
+bool HeldOpen(const std::string& path) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}
+
 // The help viewer the shell started for the help file: its command line
-// names the file; it is closed again.
+// names the file; it is closed again. Where the system tells no command line
+// (Wine, to a 32-bit driver about the 64-bit viewer), the viewer is seen to
+// hold the file open instead, and to let it go when it closes.
 void CheckHelpViewer(const std::string& chm) {
     HWND viewer = nullptr;
     for (int i = 0; i < 500 && !viewer; ++i) {
@@ -739,13 +826,20 @@ void CheckHelpViewer(const std::string& chm) {
     DWORD processId = 0;
     GetWindowThreadProcessId(viewer, &processId);
     const std::string line = Utf8(CommandLineOf(processId));
-    Check(line.find(chm) != std::string::npos, "the viewer opened " + chm + ": " + line);
+    const bool told = !line.empty();
+    if (told)
+        Check(line.find(chm) != std::string::npos, "the viewer opened " + chm + ": " + line);
+    else
+        Check(HeldOpen(chm), "the viewer, whose command line the system does not tell, holds " +
+                                 chm + " open");
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
     PostMessageW(viewer, WM_CLOSE, 0, 0);
     if (process) {
         Check(WaitForSingleObject(process, 10000) == WAIT_OBJECT_0, "the viewer closed");
         CloseHandle(process);
     }
+    if (!told)
+        Check(!HeldOpen(chm), "the closed viewer let " + chm + " go");
 }
 
 std::string HelpFileOf(const std::wstring& exe) {
@@ -785,6 +879,7 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     // The shell gets the help file and the address; the test script reads
     // what reached it.
     g_case = "Help menu";
+    Check(!HeldOpen(HelpFileOf(exe)), "nothing holds the help file before Help > Content");
     Command(main, IDM_MNUCONTENT);
     Check(FindOwnedDialog(main, 500) == nullptr, "no warning while the help file is there");
     CheckHelpViewer(HelpFileOf(exe));

@@ -15,12 +15,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
 
 installer_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano'
 
+# installer_kind INSTALLER: x64 or x86, read from the installer's own header
+# (NSIS writes a stub of its target first), never from its path.
+installer_kind() {
+    case $(file -b "$1") in
+    PE32+*) echo x64 ;;
+    PE32*) echo x86 ;;
+    *) echo "installer_kind: $1 is no Windows program" >&2; return 1 ;;
+    esac
+}
+
 # installer_value NAME: the uninstall entry's value NAME: a text as it is,
 # a number in decimal; nothing when there is no entry. reg prints non-ASCII
 # text in the console's code page: its export file is read instead.
 installer_value() {
     local view='' export="$work/entry.reg"
-    case $installer in *x64*) view=/reg:64 ;; esac
+    [ "$(installer_kind "$installer")" = x86 ] || view=/reg:64
     rm -f "$export"
     wine reg export "$installer_key" "$(winepath -w "$export")" /y $view >/dev/null 2>&1 || return 0
     python3 - "$export" "$1" <<'PY'
@@ -41,8 +51,8 @@ installer_run() {
 
 installer_default_dir() {
     local folder
-    case $installer in
-    *x86*) folder=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;;
+    case $(installer_kind "$installer") in
+    x86) folder=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;;
     *) folder=$(wine cmd /c echo %ProgramFiles% | tr -d '\r') ;;
     esac
     [ "$folder" = "%ProgramFiles(x86)%" ] && folder=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
@@ -112,7 +122,7 @@ installer_upgrade() {
 # Some process (Wine's server, for its clients) has the file open.
 installer__held() {
     # ls fails on processes that end while it reads; grep may stop it early.
-    { ls -l /proc/[0-9]*/fd 2>/dev/null || true; } | grep -qF -- "-> $1"
+    { ls -l /proc/[0-9]*/fd 2>/dev/null || true; } | grep -qF -e "-> $1" -e "-> $wine_root$1"
 }
 
 installer__uninstalled() {

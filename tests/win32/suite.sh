@@ -13,11 +13,20 @@ start=$SECONDS
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/locale"
 export WINEPREFIX="$prefix"
-# A 32-bit program needs the 32-bit loader: skipped (77) where it cannot run.
-if file "$program" | grep -q "PE32 executable" && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    echo "SKIP: this system cannot run Wine's 32-bit loader (no wine32, or a kernel without 32-bit programs)"
-    exit 77
-fi
+# A 32-bit program runs under the 32-bit Wine of a root of its own, which
+# needs a kernel that starts 32-bit programs: skipped (77), saying so, where
+# the kernel cannot.
+case $(file -b "$program") in
+"PE32 executable"*)
+    if ! why=$(bash "$here/wine32root.sh" can-run); then
+        echo "SKIP: the 32-bit program was not run: $why"
+        exit 77
+    fi
+    bash "$here/wine32root.sh" make >/dev/null
+    export WINE32=1
+    ;;
+esac
+# WINEARCH=win32 makes the prefix, when new, a 32-bit Windows; by default it is a 64-bit one.
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -109,18 +118,18 @@ if [ -n "$installer" ]; then
     rm -rf "$appdata/belvano" # left by an interrupted run
     wine "$installer" /S
     wine_idle
-    programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
-    case $installer in *x86*) programfiles=$(wine cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r') ;; esac
-    [ "$programfiles" = "%ProgramFiles(x86)%" ] && programfiles=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
-    installed=$(winepath -u "$programfiles\\Belvano")
+    installed=$(winepath -u "$(installer_default_dir)")
     for f in belvano.exe belvano.chm uninstall.exe; do
         [ -f "$installed/$f" ] || fail "installer: $installed/$f missing"
     done
     startmenu=$(winepath -u "$(wine cmd /c echo %ProgramData% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
     [ -f "$startmenu/波动计算器Belvano.lnk" ] || fail "installer: no Start-menu shortcut in $startmenu"
-    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano' /v UninstallString \
-        >/dev/null 2>&1 || wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Belvano' /reg:64 \
-        >/dev/null 2>&1 || fail "installer: no uninstall entry"
+    # Each kind's entry in its own view of the registry: a 32-bit program's
+    # is where 64-bit Windows keeps those of 32-bit programs.
+    view=/reg:64
+    [ "$(installer_kind "$installer")" = x64 ] || view=/reg:32
+    wine reg query "$installer_key" /v UninstallString $view >/dev/null 2>&1 ||
+        fail "installer: no uninstall entry in the $view view"
     if [ -f "$installed/belvano.exe" ]; then
         suite installed "$installed/belvano.exe" "$(winepath -w "$appdata/belvano/belvano.ini")"
         [ ! -e "$installed/belvano.ini" ] || fail "installed: settings written to Program Files"

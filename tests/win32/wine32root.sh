@@ -8,6 +8,8 @@
 #                                  packages), prints its folder
 #   wine32root.sh run CMD [ARG]... runs CMD inside it, in this folder, with
 #                                  this environment
+#   wine32root.sh dir              prints the root's folder: the machine sees
+#                                  the files a program inside opens under it
 # The root is $BELVANO_WINE32_ROOT, or belvano/wine32-root in the user's cache
 # folder. Inside, /proc, /sys, /dev and /tmp (the X server's socket, Wine's
 # server socket) are the machine's, as is the clone this script is in (every
@@ -110,13 +112,16 @@ case ${1:-} in
 can-run | make)
     "$1"
     ;;
+dir)
+    echo "$dir"
+    ;;
 run)
     shift
     [ $# -gt 0 ] || exec "$0"
     run "$@"
     ;;
 *)
-    echo "usage: wine32root.sh can-run | make | run CMD [ARG]..." >&2
+    echo "usage: wine32root.sh can-run | make | dir | run CMD [ARG]..." >&2
     exit 2
     ;;
 esac

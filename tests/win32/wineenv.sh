@@ -4,9 +4,20 @@
 export WINEDEBUG=-all
 # Wine names Unix files in the locale's character set.
 export LC_ALL=C.UTF-8
-# Debian's wine starts the 32-bit loader when wine32 is installed; a kernel
-# without 32-bit support refuses it, and only the 64-bit one can run.
-if /usr/lib/wine/wine --version >/dev/null 2>&1 || ! command -v wine64 >/dev/null; then
+# A 32-bit program runs under the 32-bit Wine of a root of its own
+# (wine32root.sh); WINE32=1 before sourcing chooses it. The machine's own
+# Wine is 64-bit only: Debian's wine starts the 32-bit loader when wine32 is
+# installed, which a kernel without 32-bit support refuses.
+# wine_root: the folder under which the machine sees what Wine's programs
+# open and run (none for its own Wine).
+wine_root=
+if [ "${WINE32:-0}" = 1 ]; then
+    wine_root=$(bash "$(dirname "${BASH_SOURCE[0]}")/wine32root.sh" dir)
+    wine__root() { bash "$(dirname "${BASH_SOURCE[0]}")/wine32root.sh" run "$@"; }
+    wine() { wine__root wine "$@"; }
+    winepath() { wine__root winepath "$@"; }
+    wineserver() { wine__root wineserver "$@"; }
+elif /usr/lib/wine/wine --version >/dev/null 2>&1 || ! command -v wine64 >/dev/null; then
     wine() { command wine "$@"; }
 else
     wine() { command wine64 "$@"; }
@@ -24,7 +35,7 @@ wine__busy() {
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
         exe=$(readlink "$dir/exe" 2>/dev/null) || continue
-        case $exe in /usr/lib/wine/*) ;; *) continue ;; esac
+        case $exe in "$wine_root"/usr/lib/wine/*) ;; *) continue ;; esac
         grep -qzxF "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2>/dev/null || continue
         command=$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null) || continue
         case $command in
