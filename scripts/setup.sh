@@ -35,8 +35,10 @@ test     clang-tidy clang-format
 # the web site: WebAssembly build, its tests in node and a headless browser
 test     emscripten nodejs chromium chromium-driver python3-selenium
 # Windows: cross compilers, Wine to run what they build, the installer and
-# the icon tools. No wine32: these machines' kernels run no 32-bit program,
-# and with it installed the wine command starts none at all.
+# the icon tools. The machine's Wine stays 64-bit only: the 32-bit program
+# runs under Debian's wine32 in a root of its own, which mmdebstrap (below)
+# makes when the tests first need it (tests/win32/wine32root.sh), so that a
+# kernel without 32-bit support leaves every 64-bit run as it is.
 test     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 nsis icoutils
 # Wine's own fonts: Tahoma, and Marlett for the title bars' button symbols
 test     fonts-wine
@@ -45,7 +47,8 @@ test     g++-aarch64-linux-gnu qemu-user
 # tools the test scripts call that a minimal Debian lacks: ps, the vector
 # model and the INI file generator, useradd, mount
 test     procps python3 passwd mount
-# the package on a minimal Debian 12 root (gpg lets mmdebstrap write signed-by)
+# the package on a minimal Debian 12 root, and the 32-bit Wine root (gpg
+# lets mmdebstrap write signed-by)
 test     mmdebstrap gpg
 EOF
 }

@@ -14,8 +14,10 @@
 #   program  the driver suite of tests/win32/ against the x64 build's
 #            program and installer, in a Wine prefix of its own (after
 #            x64-build; it may run beside the other parts)
-#   x86      (build-windows-x86/) the 32-bit program and installer, built
-#            and checked as files
+#   x86      (build-windows-x86/) the 32-bit program, its installer and
+#            every test of that build, under the 32-bit Wine of a root of
+#            its own; where the kernel starts no 32-bit program, the program
+#            and installer built and checked as files
 # Needs what `scripts/setup.sh test` installs.
 # Usage: scripts/test-windows.sh [x64-build|x64-test|x64|tidy|program|x86]...
 set -euo pipefail
@@ -57,33 +59,37 @@ program() {
     (cd build-windows && ctest --output-on-failure --timeout 900 -R '^win32_program$') || status=1
 }
 
-# Everything else the 32-bit build registers runs Windows programs through
-# Wine's 32-bit loader, which these machines' kernels cannot start (no
-# 32-bit programs at all); where it can, the whole set runs.
-# Where it cannot, only the program and its installer are built: the test
-# programs would never run.
+# The 32-bit build: every test it registers, the plain layers' tests, the
+# number vectors and the driver suite in a 64-bit and a 32-bit Windows, run
+# under Debian's 32-bit Wine from a root of its own (tests/win32/wine32root.sh,
+# made once). A kernel that starts no 32-bit program cannot run them: then
+# the program, its installer and its zip are built and checked as files only,
+# and the step says so.
 x86() {
     echo "== windows-x86"
     cmake --preset windows-x86 >/dev/null || status=1
-    local x86_tests x86_targets known target
-    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-        x86_tests=.
-        x86_targets=(all)
-    else
-        x86_tests='^win32_'
-        x86_targets=(belvano)
-        # The downloads, where this machine has their tools (NSIS, the help
-        # compiler). The list is read whole: grep -q stopping ninja short
-        # would fail the pipeline.
-        known=$(ninja -C build-windows-x86 -t targets all)
-        for target in belvano_installer belvano_portable; do
-            if grep -q "^$target:" <<<"$known"; then
-                x86_targets+=("$target")
-            fi
-        done
+    local why known target t
+    if why=$(bash tests/win32/wine32root.sh can-run); then
+        t=$SECONDS
+        bash tests/win32/wine32root.sh make >/dev/null || status=1
+        echo "-- the 32-bit Wine root: $(bash tests/win32/wine32root.sh dir), ready in $((SECONDS - t)) s"
+        cmake --build --preset windows-x86 || status=1
+        (cd build-windows-x86 && ctest --output-on-failure --timeout 900) || status=1
+        return
     fi
+    echo "-- the 32-bit program was not run: $why. Built and checked as files only."
+    local x86_targets=(belvano)
+    # The downloads, where this machine has their tools (NSIS, the help
+    # compiler). The list is read whole: grep -q stopping ninja short
+    # would fail the pipeline.
+    known=$(ninja -C build-windows-x86 -t targets all)
+    for target in belvano_installer belvano_portable; do
+        if grep -q "^$target:" <<<"$known"; then
+            x86_targets+=("$target")
+        fi
+    done
     cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
-    (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
+    (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R '^win32_') || status=1
 }
 
 parts=("$@")

@@ -13,7 +13,8 @@
 #   windows-x64  the Windows program, its installer and the plain layers'
 #                tests built
 #   windows      those tests under Wine, both extended paths; clang-tidy over
-#                the Windows build; the 32-bit program built and checked.
+#                the Windows build; the 32-bit program and every test of its
+#                build under Debian's 32-bit Wine, from a root of its own.
 #                Beside it, in the background, the Windows program driven
 #                under Wine (win32-program)
 #   wasm         the site, offering the installers and the package built
@@ -188,7 +189,7 @@ step asan asan
 
 # The plain layers' tests, registered once, on the other targets: under Wine
 # (both extended paths, with the Windows program and its installer; the
-# 32-bit one built and checked as files), in node and under qemu-user.
+# 32-bit build's under 32-bit Wine), in node and under qemu-user.
 export LC_ALL=C.UTF-8 # Wine names Unix files in the locale's character set
 step windows-x64 bash scripts/test-windows.sh x64-build
 # The driver suite mostly waits on Wine: it runs beside the rest, in a Wine
