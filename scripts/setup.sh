@@ -48,8 +48,9 @@ test     g++-aarch64-linux-gnu qemu-user
 # model and the INI file generator, useradd, mount
 test     procps python3 passwd mount
 # the package on a minimal Debian 12 root, and the 32-bit Wine root (gpg
-# lets mmdebstrap write signed-by)
-test     mmdebstrap gpg
+# lets mmdebstrap write signed-by; uidmap lets a user who is not root make
+# one)
+test     mmdebstrap gpg uidmap
 EOF
 }
 

@@ -59,12 +59,13 @@ PY
 }
 
 # Runs "$@" as root of a mount namespace: root itself, or anyone else in a
-# user namespace of their own.
+# user namespace of their own that maps their subordinate IDs too, which own
+# the root's files when they made it.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         unshare --mount --propagation private -- "$@"
     else
-        unshare --user --map-root-user --mount --propagation private -- "$@"
+        unshare --user --map-root-user --map-auto --mount --propagation private -- "$@"
     fi
 }
 
@@ -76,14 +77,19 @@ make() {
         echo "$dir"
         return 0
     fi
-    rm -rf "$dir" "$dir.new"
+    # Made by anyone else, the root's files belong to the user's subordinate
+    # IDs: only a namespace that maps them may remove them.
+    local mode=root remove=(rm -rf)
+    if [ "$(id -u)" -ne 0 ]; then
+        mode=unshare
+        remove=(unshare --map-root-user --map-auto rm -rf)
+    fi
+    "${remove[@]}" "$dir" "$dir.new"
     mkdir -p "$(dirname "$dir")"
-    local mode=root
-    [ "$(id -u)" -eq 0 ] || mode=unshare
     # The machine's own package sources; the lists are emptied at the end.
     mmdebstrap --quiet --mode="$mode" --variant=apt --architectures=amd64,i386 \
-        --include="$(packages | paste -sd,)" bookworm "$dir.new" >&2
-    echo "$want" >"$dir.new/.belvano-packages"
+        --include="$(packages | paste -sd,)" \
+        --customize-hook="echo '$want' >\"\$1/.belvano-packages\"" bookworm "$dir.new" >&2
     mv "$dir.new" "$dir"
     echo "$dir"
 }
