@@ -830,8 +830,8 @@ void CheckHelpViewer(const std::string& chm) {
     if (told)
         Check(line.find(chm) != std::string::npos, "the viewer opened " + chm + ": " + line);
     else
-        Check(HeldOpen(chm), "the viewer, whose command line the system does not tell, holds " +
-                                 chm + " open");
+        Check(HeldOpen(chm),
+              "the viewer, whose command line the system does not tell, holds " + chm + " open");
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
     PostMessageW(viewer, WM_CLOSE, 0, 0);
     if (process) {
