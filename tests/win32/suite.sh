@@ -103,6 +103,42 @@ done
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 wine_idle
 
+# Windows 7 to 10 1511 have none of the functions the program looks up for
+# windows of differing resolutions: a copy in which each of those names is
+# changed to one no Windows has (same length, last letter X) finds none of
+# them either. Its windows at 96 dpi, moved to 192 and back (as 8.1 moves
+# them), and at 144.
+echo "== without the functions of Windows 10"
+older="$work/older/belvano.exe"
+mkdir -p "$work/older"
+if python3 - "$program" "$older" <<'PY'; then
+import sys
+data = open(sys.argv[1], "rb").read()
+for name in (b"GetDpiForWindow", b"AdjustWindowRectExForDpi", b"SystemParametersInfoForDpi",
+             b"SetDialogDpiChangeBehavior"):
+    if data.count(b"\0" + name + b"\0") != 1:
+        sys.exit(f"{name.decode()} is not in the program once, as the name it looks up")
+    data = data.replace(b"\0" + name + b"\0", b"\0" + name[:-1] + b"X\0")
+open(sys.argv[2], "wb").write(data)
+PY
+    for dpi in 96 144; do
+        echo "-- $dpi dpi"
+        wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+        wine_idle
+        wine "$driver" dpi "$(winepath -w "$older")" | tr -d '\r' || fail "$dpi dpi, without Windows 10's functions"
+        wine_idle
+        if [ "$dpi" = 96 ]; then
+            wine "$driver" moved "$(winepath -w "$older")" | tr -d '\r' ||
+                fail "moved, without Windows 10's functions"
+            wine_idle
+        fi
+    done
+    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+    wine_idle
+else
+    fail "no copy without Windows 10's functions"
+fi
+
 if [ -n "$installer" ]; then
     echo "== installer $(basename "$installer")"
     appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
