@@ -83,7 +83,14 @@ x86() {
         done
     fi
     cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
-    (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
+    # The x64 build's installer, when there, for the driver suite's check of
+    # the two installers on one system.
+    local other='' found
+    for found in build-windows/belvano-*-x64-setup.exe; do
+        [ -f "$found" ] && other=$root/$found
+    done
+    (cd build-windows-x86 && BELVANO_OTHER_INSTALLER=$other \
+        ctest --output-on-failure --timeout 900 -R "$x86_tests") || status=1
 }
 
 parts=("$@")

@@ -3,8 +3,10 @@
 # the Windows console driver: in the build folder, under a German locale, and,
 # given an installer, once more as installed (settings then in %APPDATA%),
 # followed by a silent uninstall that must leave the settings, then installs
-# over a copy in a folder of one's own and an uninstall with the help file
-# open (tests/win32/installer.sh).
+# over a copy in a folder of one's own, an uninstall with the help file
+# open and installs on older Windows versions (tests/win32/installer.sh);
+# with BELVANO_OTHER_INSTALLER naming the other architecture's installer,
+# the two on one system as well.
 # usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
 set -euo pipefail
 program=$1 driver=$2 work=$3 prefix=$4 url=$5 installer=${6:-}
@@ -168,6 +170,11 @@ if [ -n "$installer" ]; then
     fi
     installer_upgrade "$installer" "$url"
     installer_in_use "$installer"
+    installer_old_windows "$installer"
+    # The other architecture's installer, when named: the two on one system.
+    if [ -n "${BELVANO_OTHER_INSTALLER:-}" ]; then
+        installer_pair "$installer" "$BELVANO_OTHER_INSTALLER" || status=1
+    fi
     # The prefix is shared with the build's other Windows tests, which expect
     # no installed program's settings.
     rm -rf "$appdata/belvano"
