@@ -74,7 +74,14 @@ x86() {
         bash tests/win32/wine32root.sh make >/dev/null || status=1
         echo "-- the 32-bit Wine root: $(bash tests/win32/wine32root.sh dir), ready in $((SECONDS - t)) s"
         cmake --build --preset windows-x86 || status=1
-        (cd build-windows-x86 && ctest --output-on-failure --timeout 900) || status=1
+        # The x64 build's installer, when there, for the driver suite's check
+        # of the two installers on one system.
+        local other='' found
+        for found in build-windows/belvano-*-x64-setup.exe; do
+            [ -f "$found" ] && other=$root/$found
+        done
+        (cd build-windows-x86 && BELVANO_OTHER_INSTALLER=$other \
+            ctest --output-on-failure --timeout 900) || status=1
         return
     fi
     echo "-- the 32-bit program was not run: $why. Built and checked as files only."

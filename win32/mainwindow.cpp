@@ -146,7 +146,8 @@ INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TFrmMain::Initialise() {
     dpi_ = WindowDpi(window_);
-    // The window moves itself to a monitor of another resolution.
+    // The window moves itself to a monitor of another resolution; the dialog
+    // manager would from Windows 10 1703 on.
     using DpiBehaviour = BOOL(WINAPI*)(HWND, int, int);
     if (const auto disable = reinterpret_cast<DpiBehaviour>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior"))))
@@ -168,12 +169,10 @@ void TFrmMain::Initialise() {
 
 // The status bar keeps the system's own font, not the window's.
 void TFrmMain::SetStatusFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                                    static_cast<UINT>(dpi_)))
+    LOGFONTW status{};
+    if (!StatusFont(dpi_, status))
         return;
-    HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+    HFONT font = CreateFontIndirectW(&status);
     if (!font)
         return;
     SendMessageW(GetDlgItem(window_, IDC_STATUSBAR1), WM_SETFONT, reinterpret_cast<WPARAM>(font),

@@ -38,16 +38,60 @@ int LineHeight(HWND control) {
     return metrics.tmHeight;
 }
 
+// What Windows 10 1607 added for windows of differing resolutions, looked
+// up when first used: imported, it would keep the program from loading on
+// any older Windows at all.
+template <typename Function> Function FromUser32(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The resolution the system draws every window at (before Windows 10 1607),
+// or the primary monitor's.
+int SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The window size that holds the client area in frame at dpi.
+void AdjustFrame(RECT& frame, DWORD style, bool menu, DWORD exStyle, int dpi) {
+    using ForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto forDpi = FromUser32<ForDpi>("AdjustWindowRectExForDpi");
+    if (forDpi)
+        forDpi(&frame, style, menu, exStyle, static_cast<UINT>(dpi));
+    else // the system's frame, which is the one drawn there; ApplyLayout corrects the rest
+        AdjustWindowRectEx(&frame, style, menu, exStyle);
+}
+
 } // namespace
 
 int WindowDpi(HWND window) {
-    const UINT dpi = window ? GetDpiForWindow(window) : 0;
-    if (dpi > 0)
-        return static_cast<int>(dpi);
-    HDC screen = GetDC(nullptr);
-    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return screenDpi > 0 ? screenDpi : USER_DEFAULT_SCREEN_DPI;
+    using ForWindow = UINT(WINAPI*)(HWND);
+    static const auto forWindow = FromUser32<ForWindow>("GetDpiForWindow");
+    const UINT dpi = window && forWindow ? forWindow(window) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+bool StatusFont(int dpi, LOGFONTW& font) {
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static const auto forDpi = FromUser32<ForDpi>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (forDpi) {
+        if (!forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)))
+            return false;
+        font = metrics.lfStatusFont;
+        return true;
+    }
+    // The system resolution's metrics: scaled for a window Windows 8.1 moved
+    // to a monitor of another.
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return false;
+    font = metrics.lfStatusFont;
+    font.lfHeight = MulDiv(font.lfHeight, dpi, SystemDpi());
+    return true;
 }
 
 int Scaled(int pixels, int dpi) {
@@ -60,8 +104,7 @@ void ApplyLayout(HWND dialog, int dpi, int width, int height, std::span<const la
     RECT frame{0, 0, clientWidth, clientHeight};
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-    AdjustWindowRectExForDpi(&frame, style, GetMenu(dialog) != nullptr, exStyle,
-                             static_cast<UINT>(dpi));
+    AdjustFrame(frame, style, GetMenu(dialog) != nullptr, exStyle, dpi);
     SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The frame as drawn may differ from the estimate (a menu bar that wraps,

@@ -9,8 +9,12 @@
 #include <span>
 #include <string>
 
-// The resolution a window is drawn at, in dots per inch.
+// The resolution a window is drawn at, in dots per inch: its own where the
+// system tells (Windows 10 1607 on), else the system's, which is what a
+// window is drawn at before that.
 int WindowDpi(HWND window);
+// The system's status bar font for a window at dpi.
+bool StatusFont(int dpi, LOGFONTW& font);
 // Pixels at 96 dpi scaled to dpi.
 int Scaled(int pixels, int dpi);
 

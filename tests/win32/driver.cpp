@@ -20,6 +20,9 @@
 //                                                  screen's resolution
 //                                                  (LogPixels): geometry, label
 //                                                  order, text that fits
+//   driver moved PROGRAM.exe                       the main window moved to a
+//                                                  monitor of twice the
+//                                                  resolution and back
 //   driver fonts                                   the prefix's system fonts
 //                                                  (title bars, menus, boxes)
 //                                                  draw the title's Chinese,
@@ -650,6 +653,22 @@ int Dpi(const std::wstring& exe) {
     return 0;
 }
 
+// Started at the screen's resolution, then moved to a monitor of twice that
+// and back (as Windows 8.1 and later tell a window), with no error box.
+int Moved(const std::wstring& exe) {
+    Program program;
+    g_case = "moved";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    Check(FindOwnedDialog(program.main, 0) == nullptr, "no error box");
+    DpiChange(program.main);
+    Check(FindOwnedDialog(program.main, 0) == nullptr, "no error box after the moves");
+    Command(program.main, IDM_MNUEXIT);
+    Check(WaitExit(program) == 0, "exit status 0");
+    Stop(program);
+    return 0;
+}
+
 struct ProcessBox {
     DWORD processId;
     HWND window = nullptr;
@@ -1090,11 +1109,13 @@ int wmain(int argc, wchar_t** argv) {
         Comma(argv[2], argc == 4 ? Utf8(argv[3]) : ",");
     else if (mode == L"dpi" && argc == 3)
         Dpi(argv[2]);
+    else if (mode == L"moved" && argc == 3)
+        Moved(argv[2]);
     else if (mode == L"fonts" && argc == 2)
         Fonts();
     else {
         std::fprintf(stderr, "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma "
-                             "PROGRAM [SEPARATOR] | dpi PROGRAM | fonts\n");
+                             "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);

@@ -7,6 +7,12 @@
 #   installer_in_use INSTALLER        uninstalling while the help viewer holds
 #                                     the help file: the rest goes at once,
 #                                     the file and folder at the next restart
+#   installer_old_windows INSTALLER   on Windows before 7 SP1 it installs
+#                                     nothing and ends with ERROR_OLD_WIN_VERSION
+#   installer_pair INSTALLER OTHER    the 32- and 64-bit installers one after
+#                                     the other, in a prefix of their own: each
+#                                     replaces the other's copy, entry and
+#                                     shortcut, and the settings stay
 # Wine's exit codes say little (the uninstaller restarts itself from
 # %TEMP%): every step waits for the server and checks the files.
 
@@ -160,3 +166,138 @@ installer_in_use() {
     [ ! -e "$dir" ] || fail "installer: after a restart $own still holds $(ls -A "$dir" | tr '\n' ' ')"
     rm -rf "$(winepath -u 'C:\inuse')"
 }
+
+# installer__status INSTALLER: its exit status in full (Wine's own is cut to
+# a byte), from a batch file.
+installer__status() {
+    printf '@"%%~1" /S\r\n@echo %%ERRORLEVEL%%\r\n' >"$work/status.bat"
+    wine cmd /c "$(winepath -w "$work/status.bat")" "$(winepath -w "$1")" | tr -d '\r'
+    wine_idle
+}
+
+installer_old_windows() {
+    installer=$1
+    local default case version want got app saved
+    local windows='HKLM\System\CurrentControlSet\Control\Windows'
+    default=$(installer_default_dir)
+    app="HKCU\\Software\\Wine\\AppDefaults\\$(basename "$installer")"
+    echo "== installer: the Windows versions it takes"
+    # The version as Wine reports it to the installer alone (AppDefaults), or
+    # 7 with the service pack count the prefix has (Wine's Windows 7 is SP1)
+    # set to 0 for 7-sp0; then the status it must end with.
+    for case in winxp:1150 vista:1150 7-sp0:1150 win7:0 win8:0; do
+        version=${case%:*} want=${case#*:}
+        if [ "$version" = 7-sp0 ]; then
+            saved=$(wine reg query "$windows" /v CSDVersion | tr -d '\r' |
+                awk '$1 == "CSDVersion" { print $3 }') || true
+            if [ "$(wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion |
+                tr -d '\r' | awk '$1 == "CurrentVersion" { print $3 }')" != 6.1 ] || [ "$saved" != 0x100 ]; then
+                echo "SKIP: 7-sp0: this Wine's own version is not Windows 7 SP1"
+                continue
+            fi
+            wine reg add "$windows" /v CSDVersion /t REG_DWORD /d 0 /f >/dev/null
+        else
+            wine reg add "$app" /v Version /d "$version" /f >/dev/null
+        fi
+        wine_idle
+        got=$(installer__status "$installer")
+        if [ "$version" = 7-sp0 ]; then
+            wine reg add "$windows" /v CSDVersion /t REG_DWORD /d "$((saved))" /f >/dev/null
+        else
+            wine reg delete "$app" /f >/dev/null
+        fi
+        wine_idle
+        echo "-- $version: status $got"
+        [ "$got" = "$want" ] || fail "installer on $version: status '$got', not $want"
+        if [ "$want" = 0 ]; then
+            installer_has "$default" || fail "installer on $version: nothing in $default"
+            wine "$(winepath -u "$default")/uninstall.exe" /S || true
+            wine_idle
+        else
+            [ ! -e "$(winepath -u "$default")" ] || fail "installer on $version: $default made"
+            [ -z "$(installer_value InstallLocation)" ] || fail "installer on $version: an uninstall entry"
+        fi
+    done
+}
+
+# installer_pair THIS OTHER: in a prefix of its own, made by a Wine that
+# runs 32- and 64-bit programs: this machine's where it can, else the one of
+# tests/win32/wine32root.sh (both installers must then lie in this clone).
+# A silent install is one process, waited for as such; the uninstaller's
+# second one is waited for with the prefix's server.
+installer_pair() (
+    local this=$1 other=$2 here step new old kind appdata settings lnk
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    export WINEPREFIX="$work/pair/prefix"
+    rm -rf "$work/pair"
+    mkdir -p "$work/pair"
+    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+        pw() { command wine "$@"; }
+        pws() { command wineserver "$@"; }
+    else
+        pw() { bash "$here/wine32root.sh" run env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all LC_ALL=C.UTF-8 wine "$@"; }
+        pws() { bash "$here/wine32root.sh" run env WINEPREFIX="$WINEPREFIX" wineserver "$@"; }
+    fi
+    trap 'pws -k 2>/dev/null || true' EXIT
+    status=0
+    unix() { pw winepath -u "$1" | tr -d '\r'; }
+    echo "== installer: $(basename "$other") and $(basename "$this") on one system"
+    pw wineboot -i >/dev/null 2>&1 || true
+    # Each kind's folder (Windows and Unix name) and registry view.
+    declare -A win path view
+    kind() { case $(file -b "$1") in *PE32+*) echo x64 ;; *) echo x86 ;; esac; }
+    # (this Wine's cmd may be the 32-bit one, whose %ProgramFiles% is the x86 folder)
+    win[x64]="$(pw cmd /c echo %ProgramW6432% | tr -d '\r')\\Belvano" view[x64]=64
+    win[x86]="$(pw cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r')\\Belvano" view[x86]=32
+    for kind in x64 x86; do path[$kind]=$(unix "${win[$kind]}"); done
+    entry() {
+        pw reg query "$installer_key" /v InstallLocation "/reg:${view[$1]}" 2>/dev/null | tr -d '\r' |
+            sed -n 's/^ *InstallLocation *REG_SZ *//p'
+    }
+    if [ "$(kind "$this")" = "$(kind "$other")" ]; then
+        fail "pair: both installers are $(kind "$this")"
+        exit 1
+    fi
+    appdata=$(unix "$(pw cmd /c echo %APPDATA% | tr -d '\r')")
+    settings="$appdata/belvano/belvano.ini"
+    mkdir -p "$appdata/belvano"
+    printf '[Language]\r\nChinese=0\r\n' >"$settings"
+    lnk="$(unix "$(pw cmd /c echo %ProgramData% | tr -d '\r')")/Microsoft/Windows/Start Menu/Programs/波动计算器Belvano.lnk"
+
+    pw "$other" /S || true
+    [ -f "${path[$(kind "$other")]}/belvano.exe" ] || fail "pair: $(basename "$other") did not install"
+    # Installed over the other kind, then that one again over this: one
+    # program, one entry, one shortcut to it.
+    for step in "$this $other" "$other $this"; do
+        read -r new old <<<"$step"
+        new=$(kind "$new") old=$(kind "$old")
+        echo "-- $new over $old"
+        pw "${step%% *}" /S || true
+        for f in belvano.exe belvano.chm uninstall.exe; do
+            [ -f "${path[$new]}/$f" ] || fail "pair: $new over $old: no $f in ${win[$new]}"
+        done
+        [ ! -e "${path[$old]}" ] || fail "pair: $new over $old: ${win[$old]} left"
+        [ "$(entry "$new")" = "${win[$new]}" ] || fail "pair: $new over $old: the $new entry names '$(entry "$new")'"
+        [ -z "$(entry "$old")" ] || fail "pair: $new over $old: the $old entry stays, naming $(entry "$old")"
+        python3 - "$lnk" "${win[$new]}\\belvano.exe" <<'PY' ||
+import sys
+try:
+    link = open(sys.argv[1], "rb").read()
+except OSError:
+    sys.exit(1)
+sys.exit(0 if sys.argv[2].encode("utf-16-le") in link or sys.argv[2].encode() in link else 1)
+PY
+            fail "pair: $new over $old: no shortcut to ${win[$new]}\\belvano.exe"
+    done
+    [ "$(cat "$settings")" = "$(printf '[Language]\r\nChinese=0\r\n')" ] || fail "pair: the settings changed"
+
+    pw "${path[$(kind "$other")]}/uninstall.exe" /S || true
+    pws -w
+    for kind in x64 x86; do
+        [ ! -e "${path[$kind]}" ] || fail "pair: the uninstall left ${win[$kind]}"
+        [ -z "$(entry "$kind")" ] || fail "pair: the uninstall left the $kind entry"
+    done
+    [ ! -e "$lnk" ] || fail "pair: the uninstall left the shortcut"
+    [ -f "$settings" ] || fail "pair: the uninstall took the settings"
+    exit "$status"
+)

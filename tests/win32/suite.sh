@@ -3,8 +3,10 @@
 # the Windows console driver: in the build folder, under a German locale, and,
 # given an installer, once more as installed (settings then in %APPDATA%),
 # followed by a silent uninstall that must leave the settings, then installs
-# over a copy in a folder of one's own and an uninstall with the help file
-# open (tests/win32/installer.sh).
+# over a copy in a folder of one's own, an uninstall with the help file
+# open and installs on older Windows versions (tests/win32/installer.sh);
+# with BELVANO_OTHER_INSTALLER naming the other architecture's installer,
+# the two on one system as well.
 # usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
 set -euo pipefail
 program=$1 driver=$2 work=$3 prefix=$4 url=$5 installer=${6:-}
@@ -112,6 +114,42 @@ done
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 wine_idle
 
+# Windows 7 to 10 1511 have none of the functions the program looks up for
+# windows of differing resolutions: a copy in which each of those names is
+# changed to one no Windows has (same length, last letter X) finds none of
+# them either. Its windows at 96 dpi, moved to 192 and back (as 8.1 moves
+# them), and at 144.
+echo "== without the functions of Windows 10"
+older="$work/older/belvano.exe"
+mkdir -p "$work/older"
+if python3 - "$program" "$older" <<'PY'; then
+import sys
+data = open(sys.argv[1], "rb").read()
+for name in (b"GetDpiForWindow", b"AdjustWindowRectExForDpi", b"SystemParametersInfoForDpi",
+             b"SetDialogDpiChangeBehavior"):
+    if data.count(b"\0" + name + b"\0") != 1:
+        sys.exit(f"{name.decode()} is not in the program once, as the name it looks up")
+    data = data.replace(b"\0" + name + b"\0", b"\0" + name[:-1] + b"X\0")
+open(sys.argv[2], "wb").write(data)
+PY
+    for dpi in 96 144; do
+        echo "-- $dpi dpi"
+        wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+        wine_idle
+        wine "$driver" dpi "$(winepath -w "$older")" | tr -d '\r' || fail "$dpi dpi, without Windows 10's functions"
+        wine_idle
+        if [ "$dpi" = 96 ]; then
+            wine "$driver" moved "$(winepath -w "$older")" | tr -d '\r' ||
+                fail "moved, without Windows 10's functions"
+            wine_idle
+        fi
+    done
+    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+    wine_idle
+else
+    fail "no copy without Windows 10's functions"
+fi
+
 if [ -n "$installer" ]; then
     echo "== installer $(basename "$installer")"
     appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
@@ -141,6 +179,11 @@ if [ -n "$installer" ]; then
     fi
     installer_upgrade "$installer" "$url"
     installer_in_use "$installer"
+    installer_old_windows "$installer"
+    # The other architecture's installer, when named: the two on one system.
+    if [ -n "${BELVANO_OTHER_INSTALLER:-}" ]; then
+        installer_pair "$installer" "$BELVANO_OTHER_INSTALLER" || status=1
+    fi
     # The prefix is shared with the build's other Windows tests, which expect
     # no installed program's settings.
     rm -rf "$appdata/belvano"
