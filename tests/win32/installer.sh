@@ -261,7 +261,7 @@ installer_pair() (
     appdata=$(unix "$(pw cmd /c echo %APPDATA% | tr -d '\r')")
     settings="$appdata/belvano/belvano.ini"
     mkdir -p "$appdata/belvano"
-    printf '[Language]\r\nChinese=0\r\n' >"$settings"
+    printf '[Setting]\r\nbChinese=0\r\n' >"$settings"
     lnk="$(unix "$(pw cmd /c echo %ProgramData% | tr -d '\r')")/Microsoft/Windows/Start Menu/Programs/波动计算器Belvano.lnk"
 
     pw "$other" /S || true
@@ -289,7 +289,7 @@ sys.exit(0 if sys.argv[2].encode("utf-16-le") in link or sys.argv[2].encode() in
 PY
             fail "pair: $new over $old: no shortcut to ${win[$new]}\\belvano.exe"
     done
-    [ "$(cat "$settings")" = "$(printf '[Language]\r\nChinese=0\r\n')" ] || fail "pair: the settings changed"
+    [ "$(cat "$settings")" = "$(printf '[Setting]\r\nbChinese=0\r\n')" ] || fail "pair: the settings changed"
 
     pw "${path[$(kind "$other")]}/uninstall.exe" /S || true
     pws -w

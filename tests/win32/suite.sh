@@ -180,8 +180,9 @@ if [ -n "$installer" ]; then
     installer_upgrade "$installer" "$url"
     installer_in_use "$installer"
     installer_old_windows "$installer"
-    # The other architecture's installer, when named: the two on one system.
-    if [ -n "${BELVANO_OTHER_INSTALLER:-}" ]; then
+    # The other architecture's installer, when named: the two on one
+    # 64-bit system (a 32-bit one runs only one of them).
+    if [ -n "${BELVANO_OTHER_INSTALLER:-}" ] && [ "${WINEARCH:-win64}" = win64 ]; then
         installer_pair "$installer" "$BELVANO_OTHER_INSTALLER" || status=1
     fi
     # The prefix is shared with the build's other Windows tests, which expect
