@@ -86,8 +86,10 @@ make() {
     fi
     "${remove[@]}" "$dir" "$dir.new"
     mkdir -p "$(dirname "$dir")"
-    # The machine's own package sources; the lists are emptied at the end.
+    # The machine's own package sources; the lists are emptied at the end. A
+    # download that breaks off is tried again rather than failing the run.
     mmdebstrap --quiet --mode="$mode" --variant=apt --architectures=amd64,i386 \
+        --aptopt='Acquire::Retries "3"' \
         --include="$(packages | paste -sd,)" \
         --customize-hook="echo '$want' >\"\$1/.belvano-packages\"" bookworm "$dir.new" >&2
     mv "$dir.new" "$dir"
