@@ -120,9 +120,17 @@ installer_upgrade() {
 
     wine "$(winepath -u "$other")/uninstall.exe" /S || true
     wine_idle
+    # The uninstaller's second process may not have shown itself to the wait
+    # above: its result is waited for.
+    xs_poll 30 installer__gone "$(winepath -u "$other")" || true
     [ ! -e "$(winepath -u "$other")" ] || fail "installer: uninstall left $other"
     [ -z "$(installer_value InstallLocation)" ] || fail "installer: uninstall left its entry"
     rm -rf "$(winepath -u 'C:\自选')"
+}
+
+# The folder and the uninstall entry are gone.
+installer__gone() {
+    [ ! -e "$1" ] && [ -z "$(installer_value InstallLocation)" ]
 }
 
 # Some process (Wine's server, for its clients) has the file open.

@@ -173,6 +173,7 @@ if [ -n "$installer" ]; then
         [ ! -e "$installed/belvano.ini" ] || fail "installed: settings written to Program Files"
         wine "$installed/uninstall.exe" /S
         wine_idle
+        xs_poll 30 installer__uninstalled "$installed" || true
         [ ! -e "$installed/belvano.exe" ] || fail "uninstall: the program is still there"
         [ ! -e "$startmenu/波动计算器Belvano.lnk" ] || fail "uninstall: the shortcut is still there"
         [ -f "$appdata/belvano/belvano.ini" ] || fail "uninstall: the user's settings are gone"
