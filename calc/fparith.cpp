@@ -3,7 +3,9 @@
 #include "base/errors.h"
 #include "calc/fpflags.h"
 
+#include <bit>
 #include <cfenv>
+#include <cstdint>
 
 // Arithmetic runs with every exception masked; the status flags tell what
 // happened, and are cleared before and after so no call sees another's.
@@ -32,9 +34,10 @@ template <> struct Unit<long double> {
                ((raised & FE_OVERFLOW) ? kSoftOverflow : 0u);
     }
     // volatile keeps each operation between the flag clear and the flag test.
-    static double Store(long double value) {
+    // The stored double is read back as an integer, never loaded onto the unit.
+    static std::uint64_t Store(long double value) {
         volatile long double in = value;
-        volatile auto out = static_cast<double>(in);
+        volatile auto out = std::bit_cast<std::uint64_t>(static_cast<double>(in));
         return out;
     }
     template <class Operation> static long double Apply(double a, double b, Operation op) {
@@ -48,7 +51,9 @@ template <> struct Unit<long double> {
 
 template <> struct Unit<SoftExtended> {
     static unsigned Raised() { return SoftFlags(); }
-    static double Store(SoftExtended value) { return static_cast<double>(value); }
+    static std::uint64_t Store(SoftExtended value) {
+        return std::bit_cast<std::uint64_t>(static_cast<double>(value));
+    }
     template <class Operation> static SoftExtended Apply(double a, double b, Operation op) {
         return op(SoftExtended(a), SoftExtended(b));
     }
@@ -56,51 +61,65 @@ template <> struct Unit<SoftExtended> {
 
 // Rounds to double; any trapped flag set before this has already been thrown
 // for, so the test sees only what the store raised.
-template <class X> double Store(X value) {
-    const double out = Unit<X>::Store(value);
+template <class X> std::uint64_t Store(X value) {
+    const std::uint64_t out = Unit<X>::Store(value);
     ThrowFor(Unit<X>::Raised());
     return out;
 }
 
+template <class X> [[gnu::always_inline]] inline double StoreIn(X value) {
+    CoreFloatScope<X> scope;
+    ClearFloatFlags<X>();
+    return scope.Return(Store(value));
+}
+
 // Applies op to the two doubles widened to X, then stores the result.
-template <class X, class Operation> double Compute(double a, double b, Operation op) {
+template <class X, class Operation>
+[[gnu::always_inline]] inline double Compute(double a, double b, Operation op) {
+    CoreFloatScope<X> scope;
     // Widening an operand raises a flag for a signalling NaN; read through
     // volatile copies, it cannot be moved before the flags are cleared.
     volatile double first = a;
     volatile double second = b;
-    const ClearFloatFlagsOnExit<X> clearFlags;
     ClearFloatFlags<X>();
     const X result = Unit<X>::Apply(first, second, op);
     ThrowFor(Unit<X>::Raised());
-    return Store(result);
+    return scope.Return(Store(result));
 }
+
+struct Divide {
+    template <class X> X operator()(X x, X y) const { return x / y; }
+};
+
+struct Multiply {
+    template <class X> X operator()(X x, X y) const { return x * y; }
+};
 
 } // namespace
 
-template <class X> double StoreDoubleIn(X value) {
-    const ClearFloatFlagsOnExit<X> clearFlags;
-    ClearFloatFlags<X>();
-    return Store(value);
+template <class X> BELVANO_CORE_RETURNS_DOUBLE double StoreDoubleIn(X value) {
+    return StoreIn(value);
 }
 
-template <class X> double DivideDoublesIn(double dividend, double divisor) {
-    return Compute<X>(dividend, divisor, [](X x, X y) { return x / y; });
+template <class X>
+BELVANO_CORE_RETURNS_DOUBLE double DivideDoublesIn(double dividend, double divisor) {
+    return Compute<X>(dividend, divisor, Divide{});
 }
 
-template <class X> double MultiplyDoublesIn(double a, double b) {
-    return Compute<X>(a, b, [](X x, X y) { return x * y; });
+template <class X> BELVANO_CORE_RETURNS_DOUBLE double MultiplyDoublesIn(double a, double b) {
+    return Compute<X>(a, b, Multiply{});
 }
 
-double StoreDouble(Extended value) {
-    return StoreDoubleIn<Extended>(value);
+BELVANO_CORE_RETURNS_DOUBLE double StoreDouble(Extended value) {
+    return StoreIn(value);
 }
 
-double DivideDoubles(double dividend, double divisor) {
-    return DivideDoublesIn<Extended>(dividend, divisor);
+BELVANO_CORE_RETURNS_DOUBLE double DivideDoubles(double dividend, double divisor) {
+    return Compute<Extended>(dividend, divisor, Divide{});
 }
 
-double MultiplyDoubles(double a, double b) {
-    return MultiplyDoublesIn<Extended>(a, b);
+BELVANO_CORE_RETURNS_DOUBLE double MultiplyDoubles(double a, double b) {
+    return Compute<Extended>(a, b, Multiply{});
 }
 
 template double StoreDoubleIn<SoftExtended>(SoftExtended);

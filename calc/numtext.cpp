@@ -110,17 +110,18 @@ private:
     throw ConvertError(message);
 }
 
-// ⌊log10 x⌋ + 1 for a finite x > 0, exact also next to powers of ten.
-int DecimalExponent(double x) {
+// ⌊log10 x⌋ + 1 for a finite x > 0 given by its bits, exact also next to
+// powers of ten. Positive doubles order as their bits do: compared as
+// integers, they are out of reach of SSE's modes (denormals as zero).
+int DecimalExponent(std::uint64_t bits) {
     // 2^b <= x < 2^(b+1), so ⌊log10 x⌋ is k = ⌊b log10 2⌋ or k + 1.
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const int b = biased != 0 ? biased - 1023 : std::ilogb(x);
+    const int biased = static_cast<int>(bits >> 52);
+    const int b = biased != 0 ? biased - 1023 : -1011 - std::countl_zero(bits);
     // ⌊b log10 2⌋ in integers, exact for |b| <= 1650.
     const int k = (b * 78913) >> 18;
     const PowerOfTen& next = kPow10Double[k + 1 - kPow10DoubleMin];
-    const bool atLeastNext = x > next.nearest || (x == next.nearest && next.reachesPow);
+    const auto nextBits = std::bit_cast<std::uint64_t>(next.nearest);
+    const bool atLeastNext = bits > nextBits || (bits == nextBits && next.reachesPow);
     return k + 1 + (atLeastNext ? 1 : 0);
 }
 
@@ -203,7 +204,7 @@ constexpr char kDigitPairs[] =
 } // namespace
 
 template <class X> X ParseNumberIn(std::string_view text, char separator) {
-    const ClearFloatFlagsOnExit<X> clearFlags;
+    const CoreFloatScope<X> scope;
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size && text[i] == ' ')
@@ -257,26 +258,32 @@ template <class X> X ParseNumberIn(std::string_view text, char separator) {
     X value = exponent <= -kScaleLimit ? X(0) : Scale10(value0, exponent);
     if (IsInf(value))
         ThrowInvalid(text);
-    return clearFlags.Keep(negative ? -value : value);
+    return scope.Keep(negative ? -value : value);
 }
 
 template <class X> std::string FormatNumberIn(double value, char separator) {
-    // The digits reach memory before the flags are cleared, so nothing here
-    // needs Keep.
-    const ClearFloatFlagsOnExit<X> clearFlags;
-    if (value == 0)
+    // The digits reach memory before the flags are cleared; the argument is
+    // held until the core's modes are set. The value is classified by its
+    // bits: no double is computed with, so SSE's modes cannot reach it.
+    const CoreFloatScope<X> scope;
+    const auto bits = scope.Keep(std::bit_cast<std::uint64_t>(value));
+    const bool negative = (bits >> 63) != 0;
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t(1) << 63);
+    constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000ULL;
+    if (magnitudeBits == 0)
         return "0";
-    if (std::isnan(value))
+    if (magnitudeBits > kInfinityBits)
         return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
+    if (magnitudeBits == kInfinityBits)
+        return negative ? "-INF" : "INF";
 
     // Eighteen digits d1..d18 of |value| = 0.d1d2… × 10^E.
-    int exponent = DecimalExponent(std::fabs(value));
+    const auto magnitude = std::bit_cast<double>(magnitudeBits);
+    int exponent = DecimalExponent(magnitudeBits);
     const int scale = 18 - exponent;
     std::uint64_t integer = scale >= 0 && scale <= kExactPow10Max
-                                ? ScaleAndRoundExactly(std::fabs(value), scale)
-                                : RoundToInteger(Scale10(X(std::fabs(value)), scale));
+                                ? ScaleAndRoundExactly(magnitude, scale)
+                                : RoundToInteger(Scale10(X(magnitude), scale));
     constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
     if (integer >= kTen18) {
         integer = RoundToInteger(X(integer) / X(10));
@@ -322,7 +329,7 @@ template <class X> std::string FormatNumberIn(double value, char separator) {
     // fixed "0." with three zeros: one buffer, one allocation at most.
     char text[32];
     char* out = text;
-    if (value < 0)
+    if (negative)
         *out++ = '-';
     if (exponent >= -3 && exponent <= 15) {
         if (exponent > 0) {

@@ -4,67 +4,15 @@
 // numtext_driver program answered them when handed the vector file itself.
 
 #include "tests/calc/numtext_protocol.h"
+#include "tests/calc/vectorfile.h"
 #include "tests/testargs.h"
 
 #include <doctest/doctest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    REQUIRE_MESSAGE(file.good(), "cannot read ", path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(file, line))
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Shorten(const std::string& line) {
-    return line.size() <= 120
-               ? line
-               : line.substr(0, 100) + "... (" + std::to_string(line.size()) + " bytes)";
-}
-
-// The model's file: comment lines, then each request followed by its answer.
-struct Vectors {
-    std::vector<std::string> lines;
-    std::vector<std::size_t> requests; // line index of every request
-};
-
-Vectors ReadVectors() {
-    Vectors vectors{ReadLines(NUMTEXT_VECTORS), {}};
-    for (std::size_t i = 0; i < vectors.lines.size(); ++i) {
-        if (vectors.lines[i].starts_with('#'))
-            continue;
-        REQUIRE_MESSAGE(i + 1 < vectors.lines.size(),
-                        "request without an answer at the end of the file");
-        vectors.requests.push_back(i++);
-    }
-    REQUIRE_MESSAGE(vectors.requests.size() > 1000, "vector file looks truncated");
-    return vectors;
-}
-
-// Compares answers[i] with the model's answer to the request on line i.
-void CompareWithModel(const Vectors& vectors, const std::vector<std::string>& answers) {
-    std::string report;
-    int mismatches = 0;
-    for (const std::size_t i : vectors.requests) {
-        const std::string& expected = vectors.lines[i + 1];
-        if (answers[i] == expected)
-            continue;
-        if (++mismatches <= 8) {
-            report += "\n  request:  " + Shorten(vectors.lines[i]) +
-                      "\n  expected: " + Shorten(expected) + "\n  actual:   " + Shorten(answers[i]);
-        }
-    }
-    INFO(mismatches, " of ", vectors.requests.size(), " answers differ from the model:", report);
-    CHECK(mismatches == 0);
-}
 
 struct ProtocolCase {
     const char* name;
@@ -102,7 +50,7 @@ TEST_CASE("numtext protocol: one answer per request") {
 }
 
 TEST_CASE("numtext vectors: the model's answers, in this process") {
-    const Vectors vectors = ReadVectors();
+    const Vectors vectors = ReadVectors(NUMTEXT_VECTORS);
     std::vector<std::string> answers(vectors.lines.size());
     for (const std::size_t i : vectors.requests)
         answers[i] = NumtextAnswer(vectors.lines[i]);
@@ -118,7 +66,7 @@ TEST_CASE("numtext vectors: the model's answers, from numtext_driver") {
     }
     // The driver answered every line of the vector file, comments and the
     // model's answers included: line for line, so answer i belongs to line i.
-    const Vectors vectors = ReadVectors();
+    const Vectors vectors = ReadVectors(NUMTEXT_VECTORS);
     const std::vector<std::string> answers = ReadLines(path);
     REQUIRE(answers.size() == vectors.lines.size());
     CompareWithModel(vectors, answers);
