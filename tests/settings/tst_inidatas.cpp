@@ -660,9 +660,10 @@ TEST_CASE("An installed program keeps its settings in the user's store") {
     CHECK(ReadBytes(user) == Stored("1"));
 }
 
-// With no store of the user's own (no home, or one that cannot be written), an
+// With no store of the user's own (no home, or one that cannot be made), an
 // installed program keeps a choice for the session, still reads the
-// administrator's file beside it, and writes nothing anywhere.
+// administrator's file beside it, and writes nothing anywhere; a choice it
+// cannot keep in a store that cannot be made is reported.
 TEST_CASE("An installed program without a store of the user's own") {
     const std::string installFolder = ConfiguredInstallFolder();
     REQUIRE(!installFolder.empty());
@@ -671,14 +672,15 @@ TEST_CASE("An installed program without a store of the user's own") {
         const char* xdg; // inside the test's folder; nullptr: unset
         const char* home;
         int choice; // -1: none
+        bool reported;
     };
     // clang-format off
     const Row rows[] = {
-        {"no home, a choice",                nullptr,      nullptr, 1},
-        {"no home, untouched",               nullptr,      nullptr, -1},
-        {"home empty, a choice",             nullptr,      "",      1},
-        {"store under a file, a choice",     "file/cfg",   nullptr, 1},
-        {"store under a file, untouched",    "file/cfg",   nullptr, -1},
+        {"no home, a choice",                nullptr,      nullptr, 1,  false},
+        {"no home, untouched",               nullptr,      nullptr, -1, false},
+        {"home empty, a choice",             nullptr,      "",      1,  false},
+        {"store under a file, a choice",     "file/cfg",   nullptr, 1,  true},
+        {"store under a file, untouched",    "file/cfg",   nullptr, -1, false},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -704,7 +706,11 @@ TEST_CASE("An installed program without a store of the user's own") {
                 datas.MarkChosen();
             }
         }
-        CHECK(g_reported.empty());
+        if (row.reported)
+            CHECK(g_reported == std::vector<std::string>{"Unable to write to " +
+                                                         dir / "file/cfg/belvano/belvano.ini"});
+        else
+            CHECK(g_reported.empty());
         CHECK(ReadBytes(app + "/belvano.ini") == Stored("0"));
         CHECK(Entries(app) == Names({"belvano.ini"}));
         CHECK(Entries(dir.path()) == Names({"app", "file"}));

@@ -111,17 +111,28 @@ std::atomic<bool> g_killInSync{false};
 std::atomic<bool> g_noUnnamedFiles{false};
 std::atomic<int> g_unnamedRefused{0};
 
-// A racing user held to one schedule: each time the save opens name (as it
-// walks a path, O_PATH; or to read the file), paths a and b swap places at
-// once, as renameat2(RENAME_EXCHANGE) lets a user do in their own folder.
+// A racing user held to one schedule: each time the save opens name (a path
+// ending in it, O_PATH, as it looks the path up; or, to read the file, that
+// file again through /proc/self/fd), paths a and b swap places at once, as
+// renameat2(RENAME_EXCHANGE) lets a user do in their own folder.
 struct SwapAfterOpen {
     std::string name;
     bool onRead = false;
     std::string a;
     std::string b;
     int swaps = 0;
+    int looked = -1; // the last descriptor opened O_PATH at name
 };
 SwapAfterOpen* g_swapAfterOpen = nullptr;
+
+bool NamesLast(std::string_view path, std::string_view name) {
+    const size_t slash = path.rfind('/');
+    return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == name;
+}
+
+bool OpensAgain(std::string_view path, int fd) {
+    return fd >= 0 && path == "/proc/self/fd/" + std::to_string(fd);
+}
 
 } // namespace
 
@@ -142,7 +153,10 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
     }
     const int fd = real(folder, path, flags, mode);
     SwapAfterOpen* swap = g_swapAfterOpen;
-    if (swap && swap->name == path && ((flags & O_PATH) == 0) == swap->onRead) {
+    const bool look = (flags & O_PATH) != 0 && NamesLast(path, swap ? swap->name : "");
+    if (swap && look)
+        swap->looked = fd;
+    if (swap && (swap->onRead ? (flags & O_PATH) == 0 && OpensAgain(path, swap->looked) : look)) {
         const int saved = errno;
         if (renameat2(AT_FDCWD, swap->a.c_str(), AT_FDCWD, swap->b.c_str(), RENAME_EXCHANGE) == 0)
             ++swap->swaps;
@@ -955,10 +969,11 @@ TEST_CASE("A save follows a link and replaces its target") {
     CHECK(ReadBytes(dir / "real/new.ini") == "[Setting]\nbChinese=1\n");
 }
 
-// A link another user planted is followed only when that user could have
-// written its target: in any folder, sticky or not, shared or not; and in a
-// sticky folder all may write, as the kernel's protected-symlinks rule, only
-// the user's own links and the folder owner's.
+// A save through a link another user planted is made as that user, so it
+// does only what they could have done: their own file, or one all may write,
+// in a folder only root may write is not theirs to replace (a replace makes a
+// new file beside it), whatever folder holds the link. The user's own links
+// are followed wherever they lead.
 TEST_CASE("A save through another user's link") {
     if (geteuid() != 0) {
         MESSAGE("giving files to another user needs root");
@@ -984,9 +999,9 @@ TEST_CASE("A save through another user's link") {
         {"link of the folder's owner",                     01777, Nobody, Nobody, Root,   0644, false},
         {"own link, shared sticky folder",                 01777, Root,   Root,   Root,   0644, true},
         {"own link to another user's file",                0755,  Root,   Root,   Nobody, 0644, true},
-        {"another user's link to their own file",          0755,  Nobody, Nobody, Nobody, 0644, true},
+        {"another user's link to their own file",          0755,  Nobody, Nobody, Nobody, 0644, false},
         {"same, in a sticky folder all may write",         01777, Root,   Nobody, Nobody, 0644, false},
-        {"another user's link to a file all may write",    0777,  Root,   Nobody, Root,   0666, true},
+        {"another user's link to a file all may write",    0777,  Root,   Nobody, Root,   0666, false},
         {"another user's link to their read-only file",    0777,  Root,   Nobody, Nobody, 0444, false},
     };
     // clang-format on
@@ -1214,7 +1229,7 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
         {"~/.config set-group-ID",                                   SetGroupId,                  ".config/belvano/belvano.ini"},
         {"belvano swapped with a link after each look",              SwapFolder,                  ".config/evil/belvano.ini"},
         {"d swapped with a link after each look",                    SwapLinkedFolder,            ".config/evil/job"},
-        {"belvano.ini swapped with a link after each look",          SwapFileBeforeRead,          nullptr},
+        {"belvano.ini swapped with a link after each look",          SwapFileBeforeRead,          ".config/belvano/belvano.ini"},
         {"belvano.ini swapped with a link once read",                SwapFileAfterRead,           ".config/belvano/belvano.ini"},
         {"belvano.ini a link to a root-only file, swapped once read", SwapLinkAfterRead,          nullptr},
         {"belvano swapped by a racing user",                         RaceFolder,                  "*"},
