@@ -30,7 +30,9 @@
 
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -756,6 +758,76 @@ TEST_CASE("Root saving into another user's store") {
     CHECK(ModeOf(home + "/.config/belvano") == 0700);
     CHECK(ModeOf(home + "/.config/belvano/belvano.ini") == (0666 & ~mask));
     CHECK(ReadBytes(home + "/.config/belvano/belvano.ini") == Stored("0"));
+}
+
+// A user's choice that cannot be kept in their own store is reported, once,
+// as any other failed save: a read-only settings folder, special files in the
+// place of a folder, a link to a device. Root would pass the permission
+// checks, so the case runs as an ordinary user.
+TEST_CASE("A choice the user's store cannot keep is reported") {
+    if (!RunAsUnprivilegedUser())
+        return;
+    enum Kind { ReadOnlyFolder, FifoFolder, SocketConfig, DevZero };
+    struct Row {
+        const char* name;
+        Kind kind;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"settings folder read-only",   ReadOnlyFolder},
+        {"settings folder a FIFO",      FifoFolder},
+        {"configuration folder a socket", SocketConfig},
+        {"settings file a link to /dev/zero", DevZero},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        const std::string config = dir / "cfg";
+        const std::string store = config + "/belvano";
+        const std::string ini = store + "/belvano.ini";
+        if (row.kind == SocketConfig) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            REQUIRE(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            REQUIRE(config.size() < sizeof address.sun_path);
+            config.copy(address.sun_path, config.size());
+            const bool bound =
+                bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            close(fd);
+            REQUIRE(bound);
+        } else {
+            REQUIRE(mkdir(config.c_str(), 0700) == 0);
+        }
+        if (row.kind == FifoFolder)
+            REQUIRE(mkfifo(store.c_str(), 0600) == 0);
+        if (row.kind == ReadOnlyFolder || row.kind == DevZero)
+            REQUIRE(mkdir(store.c_str(), 0700) == 0);
+        if (row.kind == ReadOnlyFolder) {
+            REQUIRE(WriteBytes(ini, Stored("1")));
+            REQUIRE(chmod(store.c_str(), 0555) == 0);
+        }
+        if (row.kind == DevZero)
+            REQUIRE(symlink("/dev/zero", ini.c_str()) == 0);
+        IniPlacementFacts facts;
+        facts.exePath = dir / "app/belvano";
+        facts.userStore = true;
+        facts.xdgConfigHome = config;
+        facts.userFileExists = row.kind == ReadOnlyFolder || row.kind == DevZero;
+        {
+            TIniDatas datas(facts);
+            CHECK(datas.bChinese);
+            datas.bChinese = false;
+            datas.MarkChosen();
+        }
+        CHECK(g_reported == std::vector<std::string>{"Unable to write to " + ini});
+        if (row.kind == ReadOnlyFolder) {
+            CHECK(ReadBytes(ini) == Stored("1"));
+            CHECK(Entries(store) == Names({"belvano.ini"}));
+        }
+    }
 }
 
 // A save that would write what the file holds writes nothing and says
