@@ -479,23 +479,27 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         bool userFileExists;
         const char* read;
         const char* write; // "": nowhere, the choice lasts for the session
+        IniPlace place;
     };
     const char* exe = "/opt/tools/belvano";
     const char* beside = "/opt/tools/belvano.ini";
+    constexpr IniPlace Beside = IniPlace::BesideProgram;
+    constexpr IniPlace Store = IniPlace::UserStore;
+    constexpr IniPlace Session = IniPlace::SessionOnly;
     // clang-format off
     const Row rows[] = {
-        {"beside the program",              exe,  false, "/cfg",   "/home/u",  true,  beside, beside},
-        {"installed, first run",            exe,  true,  "/cfg",   "/home/u",  false, beside, "/cfg/belvano/belvano.ini"},
-        {"installed, per-user file exists", exe,  true,  "/cfg",   "/home/u",  true,  "/cfg/belvano/belvano.ini", "/cfg/belvano/belvano.ini"},
-        {"XDG unset",                       exe,  true,  nullptr,  "/home/u",  true,  "/home/u/.config/belvano/belvano.ini", "/home/u/.config/belvano/belvano.ini"},
-        {"XDG empty",                       exe,  true,  "",       "/home/u",  false, beside, "/home/u/.config/belvano/belvano.ini"},
-        {"XDG relative is ignored",         exe,  true,  "cfg",    "/home/u/", false, beside, "/home/u/.config/belvano/belvano.ini"},
-        {"trailing slashes",                exe,  true,  "/cfg//", nullptr,    false, beside, "/cfg/belvano/belvano.ini"},
-        {"no store: nothing is written",    exe,  true,  nullptr,  nullptr,    false, beside, ""},
-        {"no store: HOME empty",            exe,  true,  nullptr,  "",         false, beside, ""},
-        {"no store: HOME relative",         exe,  true,  "x",      "home",     false, beside, ""},
-        {"renamed program",                 "/usr/bin/wave.calc", true, nullptr, "/home/u", false, "/usr/bin/wave.ini", "/home/u/.config/belvano/wave.ini"},
-        {"executable unknown",              "",   true,  "/cfg",   "/home/u",  false, "", ""},
+        {"beside the program",              exe,  false, "/cfg",   "/home/u",  true,  beside, beside, Beside},
+        {"installed, first run",            exe,  true,  "/cfg",   "/home/u",  false, beside, "/cfg/belvano/belvano.ini", Store},
+        {"installed, per-user file exists", exe,  true,  "/cfg",   "/home/u",  true,  "/cfg/belvano/belvano.ini", "/cfg/belvano/belvano.ini", Store},
+        {"XDG unset",                       exe,  true,  nullptr,  "/home/u",  true,  "/home/u/.config/belvano/belvano.ini", "/home/u/.config/belvano/belvano.ini", Store},
+        {"XDG empty",                       exe,  true,  "",       "/home/u",  false, beside, "/home/u/.config/belvano/belvano.ini", Store},
+        {"XDG relative is ignored",         exe,  true,  "cfg",    "/home/u/", false, beside, "/home/u/.config/belvano/belvano.ini", Store},
+        {"trailing slashes",                exe,  true,  "/cfg//", nullptr,    false, beside, "/cfg/belvano/belvano.ini", Store},
+        {"no store: nothing is written",    exe,  true,  nullptr,  nullptr,    false, beside, "", Session},
+        {"no store: HOME empty",            exe,  true,  nullptr,  "",         false, beside, "", Session},
+        {"no store: HOME relative",         exe,  true,  "x",      "home",     false, beside, "", Session},
+        {"renamed program",                 "/usr/bin/wave.calc", true, nullptr, "/home/u", false, "/usr/bin/wave.ini", "/home/u/.config/belvano/wave.ini", Store},
+        {"executable unknown",              "",   true,  "/cfg",   "/home/u",  false, "", "", Session},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -511,6 +515,7 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         const IniLocation location = ChooseIniLocation(facts);
         CHECK(location.readPath == row.read);
         CHECK(location.writePath == row.write);
+        CHECK(location.place == row.place);
     }
 }
 
@@ -914,18 +919,22 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         bool userFileExists;
         const char* read;
         const char* write;
+        IniPlace place;
     };
 #define APPDATA "C:\\users\\u\\AppData\\Roaming"
 #define PF "C:\\Program Files\\Belvano\\"
+    constexpr IniPlace Beside = IniPlace::BesideProgram;
+    constexpr IniPlace Store = IniPlace::UserStore;
+    constexpr IniPlace Session = IniPlace::SessionOnly;
     // clang-format off
     const Row rows[] = {
-        {"own folder",                   "D:\\工具\\belvano.exe", false, APPDATA, false, "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini"},
-        {"own folder, user file too",    "D:\\工具\\belvano.exe", false, APPDATA, true,  "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini"},
-        {"installed, no user file yet",  PF "belvano.exe",        true,  APPDATA, false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini"},
-        {"installed, user file",         PF "belvano.exe",        true,  APPDATA, true,  APPDATA "\\belvano\\belvano.ini", APPDATA "\\belvano\\belvano.ini"},
-        {"named after the program",      PF "波动.exe",           true,  APPDATA, true,  APPDATA "\\belvano\\波动.ini", APPDATA "\\belvano\\波动.ini"},
-        {"trailing separator",           PF "belvano.exe",        true,  APPDATA "\\", false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini"},
-        {"no store: nothing is written", PF "belvano.exe",        true,  nullptr, false, PF "belvano.ini", ""},
+        {"own folder",                   "D:\\工具\\belvano.exe", false, APPDATA, false, "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini", Beside},
+        {"own folder, user file too",    "D:\\工具\\belvano.exe", false, APPDATA, true,  "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini", Beside},
+        {"installed, no user file yet",  PF "belvano.exe",        true,  APPDATA, false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini", Store},
+        {"installed, user file",         PF "belvano.exe",        true,  APPDATA, true,  APPDATA "\\belvano\\belvano.ini", APPDATA "\\belvano\\belvano.ini", Store},
+        {"named after the program",      PF "波动.exe",           true,  APPDATA, true,  APPDATA "\\belvano\\波动.ini", APPDATA "\\belvano\\波动.ini", Store},
+        {"trailing separator",           PF "belvano.exe",        true,  APPDATA "\\", false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini", Store},
+        {"no store: nothing is written", PF "belvano.exe",        true,  nullptr, false, PF "belvano.ini", "", Session},
     };
     // clang-format on
 #undef APPDATA
@@ -941,6 +950,7 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         const IniLocation location = ChooseIniLocation(facts);
         CHECK(location.readPath == row.read);
         CHECK(location.writePath == row.write);
+        CHECK(location.place == row.place);
     }
 }
 
