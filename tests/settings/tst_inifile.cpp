@@ -1318,11 +1318,14 @@ pid_t StartSwapper(const passwd& user, const std::string& a, const std::string& 
 
 // Root run with a user's HOME saves into $HOME/.config/belvano, a space the
 // user owns and lays out as they like: with links to places only root may
-// write or read, and swapping names while the save runs (held to one schedule
-// by a hook; or a real process of the user's, for a bounded time). The save
-// goes where the user could have written anyway, or is refused and reported;
-// nothing reaches the root-only folder, the root-only file is never changed
-// nor copied, and nothing is left behind.
+// write or read, to files and folders all may write behind a folder only
+// root may enter, into a third user's open folders, to devices, a hard link
+// to a set-user-ID file, special files where folders go, and swapping names
+// while the save runs (held to one schedule by a hook; or a real process of
+// the user's, for a bounded time). The save does what the user could have
+// done, or is refused and reported; nothing reaches a root-only folder nor
+// is given to the third user, the root-only file is never changed nor
+// copied, no device is opened, nothing set-ID is made, nothing is left behind.
 TEST_CASE("Root saving into a space a hostile user lays out") {
     if (!ChildProgramsRun())
         return;
