@@ -529,9 +529,10 @@ bool PutInPlace(int folder, const std::string& name, Temp& temp, bool unnamed, b
 // bit, is one someone means to keep as it is (for root too).
 bool MarkedReadOnly(const struct stat& st) {
 #if defined(__linux__)
-    const uid_t user = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+    // The file-system uid: the user this thread acts as.
+    auto user = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
 #else
-    const uid_t user = geteuid();
+    uid_t user = geteuid();
 #endif
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
            (st.st_uid == user && (st.st_mode & S_IWUSR) == 0);
