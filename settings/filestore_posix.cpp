@@ -384,7 +384,7 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// The program's temporary files are named so, "x" a hex digit, and locked
+// The program's temporary files are named .belvano-xxxxxx, x a hex digit, and locked
 // (flock) by the save that made them for as long as it runs: one not locked
 // was left by a save that was killed.
 constexpr std::string_view kTempPrefix = ".belvano-";
