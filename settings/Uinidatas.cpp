@@ -118,14 +118,12 @@ void TIniDatas::SetDefaults() {
     bChinese = true;
     chosen_ = false;
     location_ = {};
-    userStore_ = false;
 }
 
 std::string TIniDatas::GetIniFileName() {
     location_ = ChooseIniLocation(facts_ ? *facts_ : GatherPlacementFacts(exePath_));
-    userStore_ = !exePath_.empty() && location_.writePath != ChangeFileExt(exePath_, ".ini");
     // With nowhere to write, the file read is the one the program names.
-    FileName = location_.writePath.empty() ? location_.readPath : location_.writePath;
+    FileName = location_.place == IniPlace::SessionOnly ? location_.readPath : location_.writePath;
     return FileName;
 }
 
@@ -133,8 +131,8 @@ std::string TIniDatas::GetIniFileName() {
 // its settings in the per-user folder reads the file beside it until its own
 // exists.
 std::string TIniDatas::StoredIn() const {
-    if (FileName == location_.writePath && !location_.readPath.empty() &&
-        location_.readPath != FileName && !PathExists(FileName))
+    if (location_.place == IniPlace::UserStore && location_.readPath != FileName &&
+        !PathExists(FileName))
         return location_.readPath;
     return FileName;
 }
@@ -159,7 +157,7 @@ int TIniDatas::Load() {
 
 int TIniDatas::Save() {
     // No store to write to: the choice lasts for the session.
-    if (location_.writePath.empty() && FileName == location_.readPath)
+    if (location_.place == IniPlace::SessionOnly)
         return 0;
     if (IsProgram(FileName))
         return 0;
@@ -170,13 +168,19 @@ int TIniDatas::Save() {
     // Read again just before writing: another copy may have saved a choice
     // since this one started.
     const bool chinese = chosen_ ? bChinese : ReadStored();
-    if (userStore_ && FileName == location_.writePath) {
+    // An untouched run would only copy the default into a per-user file not
+    // there yet; when that cannot be made, nothing is lost.
+    bool quiet = false;
+    if (location_.place == IniPlace::UserStore) {
+        quiet = !chosen_ && !PathExists(FileName);
         CreateParentFolders(FileName);
-        // A store that cannot be written is no store: nothing to report.
-        if (!ParentFolderWritable(FileName))
-            return 0;
     }
-    WriteIniString(FileName, kSection, kKey, chinese ? "1" : "0");
+    try {
+        WriteIniString(FileName, kSection, kKey, chinese ? "1" : "0");
+    } catch (const AppError&) {
+        if (!quiet)
+            throw;
+    }
     return 0;
 }
 

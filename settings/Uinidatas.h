@@ -36,11 +36,12 @@ public:
     // absent or unreadable), so that an untouched run never undoes a choice
     // another copy of the program saved meanwhile. Writes nothing, silently,
     // when the file would not change, when there is no store to write to (an
-    // installed program without a usable per-user folder: the choice lasts
-    // for the session), when the file is the program itself, and in an
-    // untouched run when the file is in an encoding the program does not
-    // edit. Throws AppError("Unable to write to <FileName>") when the file
-    // cannot be written.
+    // installed program without a per-user folder: the choice lasts for the
+    // session), when the file is the program itself, and in an untouched run
+    // when the file is in an encoding the program does not edit or when its
+    // per-user file, not there yet, cannot be made (nothing chosen is lost).
+    // Throws AppError("Unable to write to <FileName>") when the file cannot
+    // be written.
     int Save();
 
     // The user chose a language item in this run, even the one in force:
@@ -59,7 +60,6 @@ private:
     std::string exePath_;
     std::optional<IniPlacementFacts> facts_; // given instead of the system's
     IniLocation location_;                   // as placed by GetIniFileName
-    bool userStore_ = false;                 // FileName is in the per-user folder
     bool chosen_ = false;
 
     [[nodiscard]] std::string StoredIn() const;

@@ -5,20 +5,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <deque>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#if defined(__linux__)
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
 #include <optional>
-#include <pwd.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#if defined(__linux__)
+#include <grp.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 namespace {
 
@@ -47,45 +52,163 @@ public:
         return *this;
     }
     [[nodiscard]] int get() const { return fd_; }
-    bool Close() { return close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
 };
 
-// Whether user uid may read or write (bits: the owner's S_IRUSR or S_IWUSR) a
-// file of this status, by its mode bits (the user's groups from the user
-// database; none when the user has no entry).
-bool UserMay(uid_t uid, const struct stat& st, mode_t ownerBit) {
-    if (uid == 0)
-        return true;
-    if (st.st_uid == uid)
-        return (st.st_mode & ownerBit) != 0;
-    bool inGroup = false;
-    if (const passwd* pw = getpwuid(uid)) {
-        int count = 64;
-        std::vector<gid_t> groups(static_cast<size_t>(count));
-        if (getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
-            groups.resize(static_cast<size_t>(count));
-            getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count);
-        }
-        groups.resize(static_cast<size_t>(std::max(count, 0)));
-        inGroup = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+#if defined(__linux__)
+
+// Who the kernel checks, and who owns what is made.
+struct User {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
+// The user whose space root reads or saves in: the owner of the first name
+// on the way down from "/" (the working folder's path for a relative one)
+// that is not root's, as $HOME is for ~/.config. The names before it are
+// root's, in root's folders, so the user cannot change the answer; none
+// when every name there is root's, or the program is not root.
+std::optional<User> SpaceOwner(const std::string& path) {
+    if (geteuid() != 0)
+        return std::nullopt;
+    std::string full;
+    if (path.front() != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        if (!cwd)
+            return std::nullopt;
+        full = cwd;
+        std::free(cwd);
     }
-    return (st.st_mode & (inGroup ? ownerBit >> 3 : ownerBit >> 6)) != 0;
+    std::string_view rest = path;
+    struct stat st {};
+    bool found = false;
+    while (!rest.empty() && !found) {
+        const size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+        if (name.empty() || name == ".")
+            continue;
+        full.append("/").append(name);
+        if (lstat(full.c_str(), &st) != 0)
+            return std::nullopt; // what is not there yet is made where root's names lead
+        found = st.st_uid != 0;
+    }
+    if (!found)
+        return std::nullopt;
+    User user;
+    user.uid = st.st_uid;
+    user.gid = st.st_gid; // the folder's, when the user has no entry
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* pw = nullptr;
+    if (getpwuid_r(user.uid, &entry, buffer.data(), buffer.size(), &pw) == 0 && pw) {
+        user.gid = pw->pw_gid;
+        int count = 64;
+        user.groups.resize(static_cast<size_t>(count));
+        if (getgrouplist(pw->pw_name, pw->pw_gid, user.groups.data(), &count) < 0) {
+            user.groups.resize(static_cast<size_t>(count));
+            if (getgrouplist(pw->pw_name, pw->pw_gid, user.groups.data(), &count) < 0)
+                count = 0;
+        }
+        user.groups.resize(static_cast<size_t>(count));
+    }
+    return user;
 }
 
-// The names of a path, without empty and "." ones.
-std::deque<std::string> NamesOf(std::string_view path) {
-    std::deque<std::string> names;
-    while (!path.empty()) {
-        const size_t slash = path.find('/');
-        const std::string_view name = path.substr(0, slash);
-        if (!name.empty() && name != ".")
-            names.emplace_back(name);
-        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+// Per thread: glibc's setgroups would change every thread of the process.
+long SetThreadGroups(const std::vector<gid_t>& groups) {
+#if defined(SYS_setgroups32)
+    return syscall(SYS_setgroups32, groups.size(), groups.data());
+#else
+    return syscall(SYS_setgroups, groups.size(), groups.data());
+#endif
+}
+
+// For as long as it lives, this thread reaches files as user: the kernel
+// checks that user's permissions (root's file capabilities go with the
+// file-system uid) and what is made is theirs. The real and effective ids
+// stay root's, so the user can neither signal nor trace the program meanwhile.
+class ActingAs {
+public:
+    explicit ActingAs(const std::optional<User>& user) {
+        if (!user)
+            return;
+        ok_ = false;
+        const int count = getgroups(0, nullptr);
+        if (count < 0)
+            return;
+        groups_.resize(static_cast<size_t>(count));
+        if (getgroups(count, groups_.data()) != count)
+            return;
+        dumpable_ = prctl(PR_GET_DUMPABLE);
+        uid_ = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+        gid_ = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+        active_ = true;
+        if (SetThreadGroups(user->groups) != 0)
+            return;
+        setfsgid(user->gid);
+        setfsuid(user->uid);
+        ok_ = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == user->uid &&
+              static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))) == user->gid;
     }
-    return names;
+    ~ActingAs() { Restore(); }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    void Restore() {
+        if (!active_)
+            return;
+        active_ = false;
+        ok_ = false;
+        setfsuid(uid_);
+        setfsgid(gid_);
+        // Going on as someone else would be worse than stopping.
+        if (static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) != uid_ ||
+            static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))) != gid_ ||
+            SetThreadGroups(groups_) != 0)
+            std::abort();
+        // The kernel makes a process that changed identity undumpable.
+        if (dumpable_ > 0)
+            prctl(PR_SET_DUMPABLE, dumpable_);
+    }
+
+    bool active_ = false;
+    bool ok_ = true;
+    int dumpable_ = 0;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    std::vector<gid_t> groups_;
+};
+
+#else
+
+// One user only where there is no Linux (WebAssembly).
+struct User {};
+std::optional<User> SpaceOwner(const std::string&) {
+    return std::nullopt;
+}
+class ActingAs {
+public:
+    explicit ActingAs(const std::optional<User>&) {}
+    [[nodiscard]] bool ok() const { return true; }
+};
+
+#endif
+
+// Splits path into its folder and last name; false when the last name names
+// no file ("", "." or "..", as a path ending in "/" does).
+bool SplitPath(std::string_view path, std::string& folder, std::string& name) {
+    const size_t slash = path.rfind('/');
+    name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    folder = slash == std::string_view::npos ? "."
+             : slash == 0                    ? "/"
+                                             : std::string(path.substr(0, slash));
+    return !name.empty() && name != "." && name != "..";
 }
 
 // The text of the link open as fd (O_PATH|O_NOFOLLOW).
@@ -103,125 +226,133 @@ std::optional<std::string> LinkText(int fd) {
     }
 }
 
-int OpenPath(int folder, const char* name) {
-    return openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+std::string ProcPath(int fd) {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return proc;
 }
 
-// A path walked one name at a time, each folder opened relative to the last
-// and held open, so that what is checked is what is used. Links are read and
-// followed here rather than by the kernel, noting who could have chosen where
-// they lead: the link's owner and the owner of the folder holding it (who can
-// rename anything in it), unless that is root or the user.
-struct Walk {
-    Fd folder;                     // the folder reached so far
-    std::deque<std::string> names; // still to walk; the last names the file
-    std::vector<uid_t> choosers;   // others who chose a link on the way
-    int links = 0;
+// The file a read or save is about: the folder holding it and its name
+// there, both held open (O_PATH) so that everything after goes through them.
+struct Target {
+    Fd folder;
+    std::string name;
+    Fd look; // the file itself, when there is one
+    struct stat st {};
 };
 
-enum class Reached { File, MissingFolder, Refused, Failed };
+enum class Found { File, Missing, NoFolder, Failed };
 
-// "/" for a walk of names from there. A plain folder right under "/" is
-// root's, as everything named there is: starting in it (its name taken off
-// names) is walking through it. Opened by its full name, it is also the
-// folder an emulator that shows a sysroot as "/" (qemu-user's -L) leaves as
-// it is. A link there is walked as any other.
-Fd OpenRoot(std::deque<std::string>& names) {
-    if (names.size() > 1 && names.front() != "..") {
-        const std::string top = "/" + names.front();
-        Fd folder(open(top.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.get() >= 0) {
-            names.pop_front();
-            return folder;
-        }
+// The kernel looks the folder up, links and all, with the permissions of
+// whoever this thread acts as. A link at the file's name is followed here,
+// one at a time: what is replaced is its target, not the link.
+Found Locate(const std::string& path, Target& target) {
+    std::string folder;
+    std::string name;
+    if (!SplitPath(path, folder, name))
+        return Found::Failed;
+    target.folder = Fd(openat(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int links = 0;;) {
+        if (target.folder.get() < 0)
+            return errno == ENOENT ? Found::NoFolder : Found::Failed;
+        target.name = name;
+        target.look =
+            Fd(openat(target.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (target.look.get() < 0)
+            return errno == ENOENT ? Found::Missing : Found::Failed;
+        if (fstat(target.look.get(), &target.st) != 0)
+            return Found::Failed;
+        if (!S_ISLNK(target.st.st_mode))
+            return Found::File;
+        const std::optional<std::string> text = LinkText(target.look.get());
+        if (++links > 40 || !text || !SplitPath(*text, folder, name))
+            return Found::Failed;
+        target.folder =
+            Fd(openat(target.folder.get(), folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
-    return Fd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-std::optional<Walk> StartWalk(const std::string& path) {
-    if (NamesNoFile(path) || path.back() == '/')
-        return std::nullopt;
-    Walk walk;
-    walk.names = NamesOf(path);
-    if (walk.names.empty() || walk.names.back() == "..")
-        return std::nullopt;
-    walk.folder = path.front() == '/' ? OpenRoot(walk.names)
-                                      : Fd(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (walk.folder.get() < 0)
-        return std::nullopt;
-    return walk;
+// Opens for reading the file looked at, only when it is a regular one:
+// opening a device can have effects of its own, a FIFO can block. Through
+// /proc/self/fd the file looked at is opened again, not whatever its name
+// names by now; without /proc, by name, kept only when it is that file.
+Fd OpenForReading(const Target& target) {
+    if (!S_ISREG(target.st.st_mode))
+        return Fd();
+    Fd fd(openat(AT_FDCWD, ProcPath(target.look.get()).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT && access("/proc/self/fd", F_OK) != 0) {
+        fd = Fd(openat(target.folder.get(), target.name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() >= 0 && (fstat(fd.get(), &st) != 0 || st.st_dev != target.st.st_dev ||
+                              st.st_ino != target.st.st_ino))
+            return Fd();
+    }
+    return fd;
 }
 
-void AddChooser(Walk& walk, uid_t uid) {
-    if (uid != 0 && uid != geteuid() &&
-        std::find(walk.choosers.begin(), walk.choosers.end(), uid) == walk.choosers.end())
-        walk.choosers.push_back(uid);
-}
-
-// Walks until one name is left, the file's, with walk.folder its folder; a
-// link at that name is followed too. MissingFolder leaves walk.folder at the
-// deepest folder there is and the missing one first in walk.names.
-Reached WalkOn(Walk& walk) {
-    while (!walk.names.empty()) {
-        const std::string& name = walk.names.front();
-        const bool last = walk.names.size() == 1;
-        Fd next(OpenPath(walk.folder.get(), name.c_str()));
-        struct stat st;
-        if (next.get() < 0) {
-            if (errno == ENOENT)
-                return last ? Reached::File : Reached::MissingFolder;
-            return Reached::Failed;
+FileRead ReadOpen(int fd, std::string& out) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || static_cast<unsigned long long>(st.st_size) > kMaxSettingsFileSize)
+        return FileRead::Unusable;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    // The size may change under us; never read past the limit.
+    for (;;) {
+        if (done == out.size()) {
+            if (out.size() >= kMaxSettingsFileSize + 1)
+                break;
+            out.resize(std::min(out.size() + 4096, kMaxSettingsFileSize + 1));
         }
-        if (fstat(next.get(), &st) != 0)
-            return Reached::Failed;
-        if (S_ISLNK(st.st_mode)) {
-            struct stat folder;
-            if (++walk.links > 40 || fstat(walk.folder.get(), &folder) != 0)
-                return Reached::Failed;
-            // As the kernel's protected-symlinks rule: in a sticky folder all
-            // may write, only the user's links and the folder owner's.
-            if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
-                st.st_uid != geteuid() && st.st_uid != folder.st_uid)
-                return Reached::Refused;
-            AddChooser(walk, st.st_uid);
-            AddChooser(walk, folder.st_uid);
-            const std::optional<std::string> target = LinkText(next.get());
-            if (!target || target->empty())
-                return Reached::Failed;
-            std::deque<std::string> names = NamesOf(*target);
-            // A link naming a folder cannot stand for the file.
-            if (last && (names.empty() || names.back() == ".." || target->back() == '/'))
-                return Reached::Failed;
-            walk.names.pop_front();
-            walk.names.insert(walk.names.begin(), names.begin(), names.end());
-            if (target->front() == '/') {
-                walk.folder = OpenRoot(walk.names);
-                if (walk.folder.get() < 0)
-                    return Reached::Failed;
-            }
+        const ssize_t n = read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0) {
+            out.clear();
+            return FileRead::Unusable;
         }
-        if (last)
-            return Reached::File;
-        if (!S_ISDIR(st.st_mode))
-            return Reached::Failed;
-        walk.folder = std::move(next);
-        walk.names.pop_front();
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
     }
-    return Reached::Failed;
+    out.resize(done);
+    if (done > kMaxSettingsFileSize) {
+        out.clear();
+        return FileRead::Unusable;
+    }
+    return FileRead::Read;
 }
 
-// Whether everyone who chose a link on the way could have written a file of
-// this status (the file replaced, or the folder a new one goes into), or read
-// it: no one makes this program write where they could not, nor read for them
-// what they could not.
-bool ChoosersMay(const Walk& walk, const struct stat& st, mode_t ownerBit) {
-    return std::all_of(walk.choosers.begin(), walk.choosers.end(),
-                       [&](uid_t uid) { return UserMay(uid, st, ownerBit); });
+// What a read finds: the file's text, when it is a regular file that can be
+// read, and the descriptor it was read through.
+FileRead ReadFound(Found found, const Target& target, std::string& out, Fd* opened) {
+    out.clear();
+    if (found == Found::Missing || found == Found::NoFolder)
+        return FileRead::Missing;
+    if (found != Found::File)
+        return FileRead::Unusable;
+    Fd fd = OpenForReading(target);
+    if (fd.get() < 0)
+        return FileRead::Unusable;
+    const FileRead state = ReadOpen(fd.get(), out);
+    if (opened)
+        *opened = std::move(fd);
+    return state;
 }
 
-bool ChoosersMayWrite(const Walk& walk, const struct stat& st) {
-    return ChoosersMay(walk, st, S_IWUSR);
+// Whether the file or folder open as fd is marked append-only or immutable:
+// its names can then not be renamed over or removed, so a temporary file made
+// beside it could never go.
+bool KeepsItsNames(int fd) {
+#if defined(__linux__)
+    int flags = 0;
+    return fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+    // No such marks where the system has no file attributes (WebAssembly).
+    (void)fd;
+    return false;
+#endif
 }
 
 mode_t CurrentUmask() {
@@ -253,44 +384,12 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Who gets what the program creates in a folder: the user, or when root
-// creates it in a folder another user owns, that user and the group their own
-// run would give it: the folder's in a set-group-ID folder, else their own
-// (the folder's when they have no entry in the user database).
-struct NewOwner {
-    bool give = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
+// The program's temporary files are named .belvano-xxxxxx, x a hex digit, and locked
+// (flock) by the save that made them for as long as it runs: one not locked
+// was left by a save that was killed.
+constexpr std::string_view kTempPrefix = ".belvano-";
+constexpr size_t kTempDigits = 6;
 
-NewOwner NewOwnerIn(const struct stat& folder) {
-    NewOwner owner;
-    if (geteuid() != 0 || folder.st_uid == 0)
-        return owner;
-    owner.give = true;
-    owner.uid = folder.st_uid;
-    const passwd* pw = (folder.st_mode & S_ISGID) != 0 ? nullptr : getpwuid(folder.st_uid);
-    owner.gid = pw ? pw->pw_gid : folder.st_gid;
-    return owner;
-}
-
-// Whether the file or folder open as fd is marked append-only or immutable:
-// its names can then not be renamed over or removed, so a temporary file made
-// beside it could never go.
-bool KeepsItsNames(int fd) {
-#if defined(__linux__)
-    int flags = 0;
-    return fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-           (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
-#else
-    // No such marks where the system has no file attributes (WebAssembly).
-    (void)fd;
-    return false;
-#endif
-}
-
-// A short name for a file beside the settings file: it fits wherever that
-// file's name fits.
 std::string ShortTempName() {
     static std::mt19937 random(static_cast<unsigned>(getpid()) ^ std::random_device{}());
     char name[32];
@@ -298,11 +397,93 @@ std::string ShortTempName() {
     return name;
 }
 
-// Gives an unnamed file (O_TMPFILE) a name in folder; false when it cannot.
+bool IsTempName(std::string_view name) {
+    if (name.size() != kTempPrefix.size() + kTempDigits || !name.starts_with(kTempPrefix))
+        return false;
+    for (const char c : name.substr(kTempPrefix.size())) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool SameInode(int folder, const std::string& name, int fd) {
+    struct stat a {};
+    struct stat b {};
+    return fstatat(folder, name.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files killed saves left in the folder: regular
+// files of the program's name that no running save holds locked.
+void ClearStaleTemporaries(const Fd& opened, int folder) {
+    if (opened.get() < 0)
+        return;
+    DIR* dir = fdopendir(fcntl(opened.get(), F_DUPFD_CLOEXEC, 0));
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (IsTempName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        Target temp;
+        temp.folder = Fd(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        temp.name = name;
+        temp.look = Fd(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (temp.look.get() < 0 || fstat(temp.look.get(), &temp.st) != 0)
+            continue;
+        const Fd fd = OpenForReading(temp);
+        if (fd.get() >= 0 && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            SameInode(folder, name, fd.get()))
+            unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+// A temporary file made in the folder for the new text: unnamed
+// (O_TMPFILE) where the file system has them, else under a name of the
+// program's own. Locked before it has a name, or before the name is trusted.
+struct Temp {
+    Fd file;
+    std::string name; // while it has one that is not yet in place
+};
+
+enum class Outcome { Done, Failed, NoUnnamedFiles };
+
+Outcome MakeTemp(int folder, bool unnamed, Temp& temp) {
+    if (unnamed) {
+        temp.file = Fd(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (temp.file.get() < 0)
+            return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL
+                       ? Outcome::NoUnnamedFiles
+                       : Outcome::Failed;
+        return flock(temp.file.get(), LOCK_EX | LOCK_NB) == 0 ? Outcome::Done : Outcome::Failed;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = ShortTempName();
+        Fd file(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                       0600));
+        if (file.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return Outcome::Failed;
+        }
+        // Another save clearing stale files may have taken it first; it
+        // then removes it, and this one tries another name.
+        if (flock(file.get(), LOCK_EX | LOCK_NB) == 0 && SameInode(folder, name, file.get())) {
+            temp.file = std::move(file);
+            temp.name = name;
+            return Outcome::Done;
+        }
+    }
+    return Outcome::Failed;
+}
+
+// Gives an unnamed file a name in folder; false when it cannot.
 bool LinkUnnamed(int fd, int folder, const std::string& name) {
-    char proc[64];
-    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    if (linkat(AT_FDCWD, proc, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkat(AT_FDCWD, ProcPath(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno == EEXIST)
         return false;
@@ -310,172 +491,82 @@ bool LinkUnnamed(int fd, int folder, const std::string& name) {
     return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// The file at the end of a walk, as read through its folder's descriptor.
-struct Found {
-    FileRead state = FileRead::Missing;
-    std::string content;
-    bool exists = false;
-    struct stat st {};
-    Fd fd; // open for reading, when it could be
-};
-
-FileRead ReadOpen(int fd, const struct stat& st, std::string& out) {
-    if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > kMaxSettingsFileSize)
-        return FileRead::Unusable;
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    // The size may change under us; never read past the limit.
-    for (;;) {
-        if (done == out.size()) {
-            if (out.size() >= kMaxSettingsFileSize + 1)
-                break;
-            out.resize(std::min(out.size() + 4096, kMaxSettingsFileSize + 1));
-        }
-        const ssize_t n = read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out.clear();
-            return FileRead::Unusable;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
+// The old file's permissions, never its set-ID bits (nor its owner, unless
+// this user may give it); a new file gets what the umask leaves.
+bool GiveMode(int fd, const Target& target, bool exists) {
+    if (!exists)
+        return fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+    if (fchown(fd, target.st.st_uid, target.st.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), target.st.st_gid) != 0) {
+        // Not ours to give away: the file stays the user's.
     }
-    out.resize(done);
-    if (done > kMaxSettingsFileSize) {
-        out.clear();
-        return FileRead::Unusable;
-    }
-    return FileRead::Read;
+    return fchmod(fd, target.st.st_mode & 0777) == 0;
 }
 
-// Never follows a link: one that appeared since the walk is no file to read.
-// Opens without blocking (a FIFO would otherwise wait for a writer).
-Found FindFile(int folder, const std::string& name) {
-    Found found;
-    found.fd =
-        Fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (found.fd.get() < 0) {
-        if (errno == ENOENT)
-            return found;
-        found.state = FileRead::Unusable;
-        found.exists = fstatat(folder, name.c_str(), &found.st, AT_SYMLINK_NOFOLLOW) == 0;
-        return found;
+// Puts the written temporary file at the target's name: a new file is
+// linked there at once; an old one is renamed over, from a name of its own.
+bool PutInPlace(int folder, const std::string& name, Temp& temp, bool unnamed, bool exists) {
+    if (unnamed) {
+        if (!exists && LinkUnnamed(temp.file.get(), folder, name))
+            return true;
+        for (int attempt = 0; attempt < 100 && temp.name.empty(); ++attempt) {
+            const std::string tempName = ShortTempName();
+            if (LinkUnnamed(temp.file.get(), folder, tempName))
+                temp.name = tempName;
+            else if (errno != EEXIST)
+                return false;
+        }
+        if (temp.name.empty())
+            return false;
     }
-    found.exists = true;
-    if (fstat(found.fd.get(), &found.st) != 0)
-        found.state = FileRead::Unusable;
-    else
-        found.state = ReadOpen(found.fd.get(), found.st, found.content);
-    return found;
+    if (renameat(folder, temp.name.c_str(), folder, name.c_str()) != 0)
+        return false;
+    temp.name.clear();
+    return true;
 }
 
-enum class Outcome { Done, Failed, NoUnnamedFiles };
+// A file the user cannot write, or of their own without its owner's write
+// bit, is one someone means to keep as it is (for root too).
+bool MarkedReadOnly(const struct stat& st) {
+#if defined(__linux__)
+    // The file-system uid: the user this thread acts as.
+    auto user = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+#else
+    uid_t user = geteuid();
+#endif
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           (st.st_uid == user && (st.st_mode & S_IWUSR) == 0);
+}
 
-// One attempt at replacing name in folder (O_PATH) with bytes, with an unnamed
-// temporary file or a named one, made in that same folder.
-Outcome Replace(int folder, const std::string& name, const Found& old, std::string_view bytes,
+// One attempt at replacing the target with bytes; the kernel decides, as
+// the user this thread acts as, what may be made and renamed there.
+Outcome Replace(const Target& target, bool exists, const Fd& oldFile, std::string_view bytes,
                 bool unnamed) {
-    struct stat folderSt;
-    if (fstat(folder, &folderSt) != 0)
-        return Outcome::Failed;
+    const int folder = target.folder.get();
     // "." of the folder held is that folder: no one can swap it.
     const Fd opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (KeepsItsNames(opened.get()) || (old.exists && KeepsItsNames(old.fd.get())))
+    if (KeepsItsNames(opened.get()) || (exists && KeepsItsNames(oldFile.get())))
         return Outcome::Failed;
+    if (exists && (!S_ISREG(target.st.st_mode) || MarkedReadOnly(target.st)))
+        return Outcome::Failed;
+    ClearStaleTemporaries(opened, folder);
 
-    const bool exists = old.exists;
-    if (exists) {
-        if (!S_ISREG(old.st.st_mode))
-            return Outcome::Failed;
-        // access() lets root through; the mode bits say whether the owner
-        // meant the file to stay as it is.
-        if ((old.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return Outcome::Failed;
-        // Another user's file in a folder of the user's own may be replaced,
-        // as the system lets the user; the user's own read-only one may not.
-        const bool mayWrite = faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
-        if (!mayWrite && (old.st.st_uid == geteuid() || folderSt.st_uid != geteuid()))
-            return Outcome::Failed;
-    }
-
-    std::string tempName;
-    int raw = -1;
-    if (unnamed) {
-        raw = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (raw < 0)
-            return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL
-                       ? Outcome::NoUnnamedFiles
-                       : Outcome::Failed;
-    } else {
-        for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-            tempName = ShortTempName();
-            raw = openat(folder, tempName.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (raw < 0 && errno != EEXIST)
-                return Outcome::Failed;
-        }
-        if (raw < 0)
-            return Outcome::Failed;
-    }
-    Fd file(raw);
-    // Removes the named temporary file unless it was put in place; should
-    // that fail too, the save still reports its failure.
+    Temp temp;
+    if (const Outcome made = MakeTemp(folder, unnamed, temp); made != Outcome::Done)
+        return made;
+    // A named temporary file goes again unless it was put in place.
     struct Cleanup {
         int folder;
-        std::string* name;
+        Temp& temp;
         ~Cleanup() {
-            if (!name->empty())
-                unlinkat(folder, name->c_str(), 0);
+            if (!temp.name.empty())
+                unlinkat(folder, temp.name.c_str(), 0);
         }
-    } cleanup{folder, &tempName};
+    } cleanup{folder, temp};
 
-    if (exists) {
-        // Ownership only changes when we may (root); the mode always follows.
-        if (fchown(file.get(), old.st.st_uid, old.st.st_gid) != 0) {
-            // Not ours to give away: keep our own, which is fine for our file.
-        }
-        if (fchmod(file.get(), old.st.st_mode & 07777) != 0)
-            return Outcome::Failed;
-    } else {
-        const NewOwner owner = NewOwnerIn(folderSt);
-        if (owner.give && fchown(file.get(), owner.uid, owner.gid) != 0)
-            return Outcome::Failed;
-        if (fchmod(file.get(), 0666 & ~CurrentUmask()) != 0)
-            return Outcome::Failed;
-    }
-    if (!WriteAll(file.get(), bytes) || fsync(file.get()) != 0)
+    if (!GiveMode(temp.file.get(), target, exists) || !WriteAll(temp.file.get(), bytes) ||
+        fsync(temp.file.get()) != 0 || !PutInPlace(folder, target.name, temp, unnamed, exists))
         return Outcome::Failed;
-
-    if (unnamed) {
-        if (!exists && LinkUnnamed(file.get(), folder, name)) {
-            // In place; no name of its own ever existed.
-        } else {
-            // Replacing needs a name to rename from, for the moment between
-            // the two calls.
-            bool linked = false;
-            for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-                tempName = ShortTempName();
-                linked = LinkUnnamed(file.get(), folder, tempName);
-                if (!linked && errno != EEXIST) {
-                    tempName.clear();
-                    return Outcome::Failed;
-                }
-            }
-            if (!linked) {
-                tempName.clear();
-                return Outcome::Failed;
-            }
-        }
-    }
-    if (!file.Close())
-        return Outcome::Failed;
-    if (!tempName.empty()) {
-        if (renameat(folder, tempName.c_str(), folder, name.c_str()) != 0)
-            return Outcome::Failed;
-        tempName.clear();
-    }
     // Make the new name durable; the new text is already in place, so a
     // failure here is not worth reporting.
     if (opened.get() >= 0)
@@ -487,40 +578,36 @@ Outcome Replace(int folder, const std::string& name, const Found& old, std::stri
 
 FileRead ReadWholeFile(const std::string& path, std::string& out) {
     out.clear();
-    std::optional<Walk> walk = StartWalk(path);
-    if (!walk)
+    if (NamesNoFile(path))
         return FileRead::Unusable;
-    switch (WalkOn(*walk)) {
-    case Reached::File:
-        break;
-    case Reached::MissingFolder:
-        return FileRead::Missing;
-    default:
+    const ActingAs as(SpaceOwner(path));
+    if (!as.ok())
         return FileRead::Unusable;
-    }
-    Found found = FindFile(walk->folder.get(), walk->names.front());
-    if (found.state == FileRead::Read && !ChoosersMay(*walk, found.st, S_IRUSR))
-        return FileRead::Unusable;
-    out = std::move(found.content);
-    return found.state;
+    Target target;
+    const Found found = Locate(path, target);
+    return ReadFound(found, target, out, nullptr);
 }
 
 EditOutcome EditFileAtomically(const std::string& path, const FileEdit& edit) {
-    std::optional<Walk> walk = StartWalk(path);
-    if (!walk || WalkOn(*walk) != Reached::File)
+    if (NamesNoFile(path))
         return EditOutcome::Failed;
-    const std::string& name = walk->names.front();
-    const Found old = FindFile(walk->folder.get(), name);
-    const std::optional<std::string> bytes = edit(old.state, old.content);
+    const ActingAs as(SpaceOwner(path));
+    if (!as.ok())
+        return EditOutcome::Failed;
+    Target target;
+    const Found found = Locate(path, target);
+    if (found != Found::File && found != Found::Missing)
+        return EditOutcome::Failed;
+    std::string content;
+    Fd oldFile;
+    const FileRead state = ReadFound(found, target, content, &oldFile);
+    const std::optional<std::string> bytes = edit(state, content);
     if (!bytes)
         return EditOutcome::Unchanged;
-    struct stat folder;
-    if (fstat(walk->folder.get(), &folder) != 0 ||
-        !ChoosersMayWrite(*walk, old.exists ? old.st : folder))
-        return EditOutcome::Failed;
-    Outcome outcome = Replace(walk->folder.get(), name, old, *bytes, true);
+    const bool exists = found == Found::File;
+    Outcome outcome = Replace(target, exists, oldFile, *bytes, true);
     if (outcome == Outcome::NoUnnamedFiles)
-        outcome = Replace(walk->folder.get(), name, old, *bytes, false);
+        outcome = Replace(target, exists, oldFile, *bytes, false);
     return outcome == Outcome::Done ? EditOutcome::Replaced : EditOutcome::Failed;
 }
 
@@ -538,55 +625,28 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool PathExists(const std::string& path) {
-    struct stat st;
     if (NamesNoFile(path))
         return false;
-    return lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    const ActingAs as(SpaceOwner(path));
+    struct stat st;
+    return !as.ok() || lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 void CreateParentFolders(const std::string& path) {
-    std::optional<Walk> walk = StartWalk(path);
-    if (!walk)
+    std::string folder;
+    std::string name;
+    if (NamesNoFile(path) || !SplitPath(path, folder, name))
         return;
-    for (int made = 0; made < 256 && WalkOn(*walk) == Reached::MissingFolder; ++made) {
-        const std::string& name = walk->names.front();
-        struct stat parent;
-        if (name == ".." || fstat(walk->folder.get(), &parent) != 0 ||
-            !ChoosersMayWrite(*walk, parent))
-            return;
-        if (mkdirat(walk->folder.get(), name.c_str(), 0700) != 0) {
-            if (errno == EEXIST)
-                continue; // made meanwhile: walk into it
-            return;
-        }
-        const NewOwner owner = NewOwnerIn(parent);
-        if (owner.give) {
-            // By descriptor: the folder's owner cannot swap in a link meanwhile.
-            const Fd made(openat(walk->folder.get(), name.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (made.get() < 0 || fchown(made.get(), owner.uid, owner.gid) != 0)
-                return;
-        }
+    const ActingAs as(SpaceOwner(path));
+    if (!as.ok())
+        return;
+    // Each from the top, private to its owner; what the user may not make,
+    // the kernel refuses.
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos)
+            break;
     }
-}
-
-bool ParentFolderWritable(const std::string& path) {
-    std::optional<Walk> walk = StartWalk(path);
-    if (!walk)
-        return false;
-    const Reached reached = WalkOn(*walk);
-    if (reached == Reached::Refused)
-        return true;
-    struct stat folder;
-    if (reached == Reached::Failed || fstat(walk->folder.get(), &folder) != 0)
-        return false;
-    // A store someone else's link led away to a place they may not write (or
-    // a link refused) is one whose save is to be refused and reported, not
-    // taken for none.
-    if (!ChoosersMayWrite(*walk, folder))
-        return true;
-    return reached == Reached::File &&
-           faccessat(walk->folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 #endif

@@ -215,8 +215,4 @@ void CreateParentFolders(const std::string& path) {
     CreateDirectoryW(wide.c_str(), nullptr);
 }
 
-bool ParentFolderWritable(const std::string& path) {
-    return !NamesNoFile(path) && FolderWritable(WindowsFolderOf(path));
-}
-
 #endif

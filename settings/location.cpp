@@ -57,9 +57,9 @@ IniLocation ChooseIniLocation(const IniPlacementFacts& facts) {
         return {};
     const std::string beside = ChangeFileExt(facts.exePath, ".ini");
     if (!facts.userStore)
-        return {beside, beside};
+        return {IniPlace::BesideProgram, beside, beside};
     const std::string user = UserIniPath(facts);
     if (user.empty())
-        return {beside, {}};
-    return {facts.userFileExists ? user : beside, user};
+        return {IniPlace::SessionOnly, beside, {}};
+    return {IniPlace::UserStore, facts.userFileExists ? user : beside, user};
 }

@@ -30,9 +30,14 @@ struct IniPlacementFacts {
     bool userFileExists = false;              // the file in the per-user folder
 };
 
-// Where the settings are read from and written to; writePath is empty when
-// there is nowhere to write (a choice then lasts for the session).
+// Where the settings live: beside the program, in the user's store, or
+// nowhere, a choice then lasting for this session only.
+enum class IniPlace { BesideProgram, UserStore, SessionOnly };
+
+// Where the settings are read from and written to, and why; writePath is
+// empty for SessionOnly.
 struct IniLocation {
+    IniPlace place = IniPlace::SessionOnly;
     std::string readPath;
     std::string writePath;
 };

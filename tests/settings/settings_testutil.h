@@ -268,7 +268,9 @@ inline bool RunAsUnprivilegedUser() {
 // saving into a real user's space.
 class TestUser {
 public:
-    TestUser() : name_("belvano-t" + std::to_string(getpid())) {
+    // tag tells apart the users of one test.
+    explicit TestUser(const std::string& tag = "")
+        : name_("belvano-t" + std::to_string(getpid()) + tag) {
         Remove(); // left by a run that was killed
         // useradd waits for no one: another run may hold the user database.
         for (int attempt = 0; attempt < 20 && !getpwnam(name_.c_str()); ++attempt) {

@@ -30,7 +30,9 @@
 
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -477,23 +479,27 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         bool userFileExists;
         const char* read;
         const char* write; // "": nowhere, the choice lasts for the session
+        IniPlace place;
     };
     const char* exe = "/opt/tools/belvano";
     const char* beside = "/opt/tools/belvano.ini";
+    constexpr IniPlace Beside = IniPlace::BesideProgram;
+    constexpr IniPlace Store = IniPlace::UserStore;
+    constexpr IniPlace Session = IniPlace::SessionOnly;
     // clang-format off
     const Row rows[] = {
-        {"beside the program",              exe,  false, "/cfg",   "/home/u",  true,  beside, beside},
-        {"installed, first run",            exe,  true,  "/cfg",   "/home/u",  false, beside, "/cfg/belvano/belvano.ini"},
-        {"installed, per-user file exists", exe,  true,  "/cfg",   "/home/u",  true,  "/cfg/belvano/belvano.ini", "/cfg/belvano/belvano.ini"},
-        {"XDG unset",                       exe,  true,  nullptr,  "/home/u",  true,  "/home/u/.config/belvano/belvano.ini", "/home/u/.config/belvano/belvano.ini"},
-        {"XDG empty",                       exe,  true,  "",       "/home/u",  false, beside, "/home/u/.config/belvano/belvano.ini"},
-        {"XDG relative is ignored",         exe,  true,  "cfg",    "/home/u/", false, beside, "/home/u/.config/belvano/belvano.ini"},
-        {"trailing slashes",                exe,  true,  "/cfg//", nullptr,    false, beside, "/cfg/belvano/belvano.ini"},
-        {"no store: nothing is written",    exe,  true,  nullptr,  nullptr,    false, beside, ""},
-        {"no store: HOME empty",            exe,  true,  nullptr,  "",         false, beside, ""},
-        {"no store: HOME relative",         exe,  true,  "x",      "home",     false, beside, ""},
-        {"renamed program",                 "/usr/bin/wave.calc", true, nullptr, "/home/u", false, "/usr/bin/wave.ini", "/home/u/.config/belvano/wave.ini"},
-        {"executable unknown",              "",   true,  "/cfg",   "/home/u",  false, "", ""},
+        {"beside the program",              exe,  false, "/cfg",   "/home/u",  true,  beside, beside, Beside},
+        {"installed, first run",            exe,  true,  "/cfg",   "/home/u",  false, beside, "/cfg/belvano/belvano.ini", Store},
+        {"installed, per-user file exists", exe,  true,  "/cfg",   "/home/u",  true,  "/cfg/belvano/belvano.ini", "/cfg/belvano/belvano.ini", Store},
+        {"XDG unset",                       exe,  true,  nullptr,  "/home/u",  true,  "/home/u/.config/belvano/belvano.ini", "/home/u/.config/belvano/belvano.ini", Store},
+        {"XDG empty",                       exe,  true,  "",       "/home/u",  false, beside, "/home/u/.config/belvano/belvano.ini", Store},
+        {"XDG relative is ignored",         exe,  true,  "cfg",    "/home/u/", false, beside, "/home/u/.config/belvano/belvano.ini", Store},
+        {"trailing slashes",                exe,  true,  "/cfg//", nullptr,    false, beside, "/cfg/belvano/belvano.ini", Store},
+        {"no store: nothing is written",    exe,  true,  nullptr,  nullptr,    false, beside, "", Session},
+        {"no store: HOME empty",            exe,  true,  nullptr,  "",         false, beside, "", Session},
+        {"no store: HOME relative",         exe,  true,  "x",      "home",     false, beside, "", Session},
+        {"renamed program",                 "/usr/bin/wave.calc", true, nullptr, "/home/u", false, "/usr/bin/wave.ini", "/home/u/.config/belvano/wave.ini", Store},
+        {"executable unknown",              "",   true,  "/cfg",   "/home/u",  false, "", "", Session},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -509,6 +515,7 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         const IniLocation location = ChooseIniLocation(facts);
         CHECK(location.readPath == row.read);
         CHECK(location.writePath == row.write);
+        CHECK(location.place == row.place);
     }
 }
 
@@ -660,9 +667,10 @@ TEST_CASE("An installed program keeps its settings in the user's store") {
     CHECK(ReadBytes(user) == Stored("1"));
 }
 
-// With no store of the user's own (no home, or one that cannot be written), an
+// With no store of the user's own (no home, or one that cannot be made), an
 // installed program keeps a choice for the session, still reads the
-// administrator's file beside it, and writes nothing anywhere.
+// administrator's file beside it, and writes nothing anywhere; a choice it
+// cannot keep in a store that cannot be made is reported.
 TEST_CASE("An installed program without a store of the user's own") {
     const std::string installFolder = ConfiguredInstallFolder();
     REQUIRE(!installFolder.empty());
@@ -671,14 +679,15 @@ TEST_CASE("An installed program without a store of the user's own") {
         const char* xdg; // inside the test's folder; nullptr: unset
         const char* home;
         int choice; // -1: none
+        bool reported;
     };
     // clang-format off
     const Row rows[] = {
-        {"no home, a choice",                nullptr,      nullptr, 1},
-        {"no home, untouched",               nullptr,      nullptr, -1},
-        {"home empty, a choice",             nullptr,      "",      1},
-        {"store under a file, a choice",     "file/cfg",   nullptr, 1},
-        {"store under a file, untouched",    "file/cfg",   nullptr, -1},
+        {"no home, a choice",                nullptr,      nullptr, 1,  false},
+        {"no home, untouched",               nullptr,      nullptr, -1, false},
+        {"home empty, a choice",             nullptr,      "",      1,  false},
+        {"store under a file, a choice",     "file/cfg",   nullptr, 1,  true},
+        {"store under a file, untouched",    "file/cfg",   nullptr, -1, false},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -704,7 +713,11 @@ TEST_CASE("An installed program without a store of the user's own") {
                 datas.MarkChosen();
             }
         }
-        CHECK(g_reported.empty());
+        if (row.reported)
+            CHECK(g_reported == std::vector<std::string>{"Unable to write to " +
+                                                         dir / "file/cfg/belvano/belvano.ini"});
+        else
+            CHECK(g_reported.empty());
         CHECK(ReadBytes(app + "/belvano.ini") == Stored("0"));
         CHECK(Entries(app) == Names({"belvano.ini"}));
         CHECK(Entries(dir.path()) == Names({"app", "file"}));
@@ -750,6 +763,76 @@ TEST_CASE("Root saving into another user's store") {
     CHECK(ModeOf(home + "/.config/belvano") == 0700);
     CHECK(ModeOf(home + "/.config/belvano/belvano.ini") == (0666 & ~mask));
     CHECK(ReadBytes(home + "/.config/belvano/belvano.ini") == Stored("0"));
+}
+
+// A user's choice that cannot be kept in their own store is reported, once,
+// as any other failed save: a read-only settings folder, special files in the
+// place of a folder, a link to a device. Root would pass the permission
+// checks, so the case runs as an ordinary user.
+TEST_CASE("A choice the user's store cannot keep is reported") {
+    if (!RunAsUnprivilegedUser())
+        return;
+    enum Kind { ReadOnlyFolder, FifoFolder, SocketConfig, DevZero };
+    struct Row {
+        const char* name;
+        Kind kind;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"settings folder read-only",   ReadOnlyFolder},
+        {"settings folder a FIFO",      FifoFolder},
+        {"configuration folder a socket", SocketConfig},
+        {"settings file a link to /dev/zero", DevZero},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        ReportCollector reports;
+        TempDir dir;
+        const std::string config = dir / "cfg";
+        const std::string store = config + "/belvano";
+        const std::string ini = store + "/belvano.ini";
+        if (row.kind == SocketConfig) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            REQUIRE(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            REQUIRE(config.size() < sizeof address.sun_path);
+            config.copy(address.sun_path, config.size());
+            const bool bound =
+                bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            close(fd);
+            REQUIRE(bound);
+        } else {
+            REQUIRE(mkdir(config.c_str(), 0700) == 0);
+        }
+        if (row.kind == FifoFolder)
+            REQUIRE(mkfifo(store.c_str(), 0600) == 0);
+        if (row.kind == ReadOnlyFolder || row.kind == DevZero)
+            REQUIRE(mkdir(store.c_str(), 0700) == 0);
+        if (row.kind == ReadOnlyFolder) {
+            REQUIRE(WriteBytes(ini, Stored("1")));
+            REQUIRE(chmod(store.c_str(), 0555) == 0);
+        }
+        if (row.kind == DevZero)
+            REQUIRE(symlink("/dev/zero", ini.c_str()) == 0);
+        IniPlacementFacts facts;
+        facts.exePath = dir / "app/belvano";
+        facts.userStore = true;
+        facts.xdgConfigHome = config;
+        facts.userFileExists = row.kind == ReadOnlyFolder || row.kind == DevZero;
+        {
+            TIniDatas datas(facts);
+            CHECK(datas.bChinese);
+            datas.bChinese = false;
+            datas.MarkChosen();
+        }
+        CHECK(g_reported == std::vector<std::string>{"Unable to write to " + ini});
+        if (row.kind == ReadOnlyFolder) {
+            CHECK(ReadBytes(ini) == Stored("1"));
+            CHECK(Entries(store) == Names({"belvano.ini"}));
+        }
+    }
 }
 
 // A save that would write what the file holds writes nothing and says
@@ -836,18 +919,22 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         bool userFileExists;
         const char* read;
         const char* write;
+        IniPlace place;
     };
 #define APPDATA "C:\\users\\u\\AppData\\Roaming"
 #define PF "C:\\Program Files\\Belvano\\"
+    constexpr IniPlace Beside = IniPlace::BesideProgram;
+    constexpr IniPlace Store = IniPlace::UserStore;
+    constexpr IniPlace Session = IniPlace::SessionOnly;
     // clang-format off
     const Row rows[] = {
-        {"own folder",                   "D:\\工具\\belvano.exe", false, APPDATA, false, "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini"},
-        {"own folder, user file too",    "D:\\工具\\belvano.exe", false, APPDATA, true,  "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini"},
-        {"installed, no user file yet",  PF "belvano.exe",        true,  APPDATA, false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini"},
-        {"installed, user file",         PF "belvano.exe",        true,  APPDATA, true,  APPDATA "\\belvano\\belvano.ini", APPDATA "\\belvano\\belvano.ini"},
-        {"named after the program",      PF "波动.exe",           true,  APPDATA, true,  APPDATA "\\belvano\\波动.ini", APPDATA "\\belvano\\波动.ini"},
-        {"trailing separator",           PF "belvano.exe",        true,  APPDATA "\\", false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini"},
-        {"no store: nothing is written", PF "belvano.exe",        true,  nullptr, false, PF "belvano.ini", ""},
+        {"own folder",                   "D:\\工具\\belvano.exe", false, APPDATA, false, "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini", Beside},
+        {"own folder, user file too",    "D:\\工具\\belvano.exe", false, APPDATA, true,  "D:\\工具\\belvano.ini", "D:\\工具\\belvano.ini", Beside},
+        {"installed, no user file yet",  PF "belvano.exe",        true,  APPDATA, false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini", Store},
+        {"installed, user file",         PF "belvano.exe",        true,  APPDATA, true,  APPDATA "\\belvano\\belvano.ini", APPDATA "\\belvano\\belvano.ini", Store},
+        {"named after the program",      PF "波动.exe",           true,  APPDATA, true,  APPDATA "\\belvano\\波动.ini", APPDATA "\\belvano\\波动.ini", Store},
+        {"trailing separator",           PF "belvano.exe",        true,  APPDATA "\\", false, PF "belvano.ini", APPDATA "\\belvano\\belvano.ini", Store},
+        {"no store: nothing is written", PF "belvano.exe",        true,  nullptr, false, PF "belvano.ini", "", Session},
     };
     // clang-format on
 #undef APPDATA
@@ -863,6 +950,7 @@ TEST_CASE("The settings go beside the program or into the user's store") {
         const IniLocation location = ChooseIniLocation(facts);
         CHECK(location.readPath == row.read);
         CHECK(location.writePath == row.write);
+        CHECK(location.place == row.place);
     }
 }
 

@@ -35,7 +35,10 @@
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -110,18 +113,44 @@ std::atomic<bool> g_killInSync{false};
 // Unnamed files refused, as some file systems do; how often that was asked.
 std::atomic<bool> g_noUnnamedFiles{false};
 std::atomic<int> g_unnamedRefused{0};
+// Devices opened (for anything but O_PATH): opening one can have effects.
+std::atomic<int> g_devicesOpened{0};
+// A save killed just after its step-th call that makes, opens, names or
+// syncs a file (0: never).
+std::atomic<int> g_killAfterStep{0};
+std::atomic<int> g_steps{0};
 
-// A racing user held to one schedule: each time the save opens name (as it
-// walks a path, O_PATH; or to read the file), paths a and b swap places at
-// once, as renameat2(RENAME_EXCHANGE) lets a user do in their own folder.
+void Step() {
+    if (g_killAfterStep > 0 && ++g_steps == g_killAfterStep)
+        raise(SIGKILL);
+}
+
+template <typename Real> Real Next(const char* name) {
+    return reinterpret_cast<Real>(dlsym(RTLD_NEXT, name));
+}
+
+// A racing user held to one schedule: each time the save opens name (a path
+// ending in it, O_PATH, as it looks the path up; or, to read the file, that
+// file again through /proc/self/fd), paths a and b swap places at once, as
+// renameat2(RENAME_EXCHANGE) lets a user do in their own folder.
 struct SwapAfterOpen {
     std::string name;
     bool onRead = false;
     std::string a;
     std::string b;
     int swaps = 0;
+    int looked = -1; // the last descriptor opened O_PATH at name
 };
 SwapAfterOpen* g_swapAfterOpen = nullptr;
+
+bool NamesLast(std::string_view path, std::string_view name) {
+    const size_t slash = path.rfind('/');
+    return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == name;
+}
+
+bool OpensAgain(std::string_view path, int fd) {
+    return fd >= 0 && path == "/proc/self/fd/" + std::to_string(fd);
+}
 
 } // namespace
 
@@ -141,14 +170,50 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
         return -1;
     }
     const int fd = real(folder, path, flags, mode);
+    struct stat st {};
+    if (fd >= 0 && (flags & O_PATH) == 0 && fstat(fd, &st) == 0 &&
+        (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+        ++g_devicesOpened;
     SwapAfterOpen* swap = g_swapAfterOpen;
-    if (swap && swap->name == path && ((flags & O_PATH) == 0) == swap->onRead) {
+    const bool look = (flags & O_PATH) != 0 && NamesLast(path, swap ? swap->name : "");
+    if (swap && look)
+        swap->looked = fd;
+    if (swap && (swap->onRead ? (flags & O_PATH) == 0 && OpensAgain(path, swap->looked) : look)) {
         const int saved = errno;
         if (renameat2(AT_FDCWD, swap->a.c_str(), AT_FDCWD, swap->b.c_str(), RENAME_EXCHANGE) == 0)
             ++swap->swaps;
         errno = saved;
     }
+    Step();
     return fd;
+}
+
+extern "C" int linkat(int from, const char* path, int to, const char* name, int flags) {
+    static const auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    const int result = real(from, path, to, name, flags);
+    Step();
+    return result;
+}
+
+extern "C" int renameat(int from, const char* path, int to, const char* name) {
+    static const auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    const int result = real(from, path, to, name);
+    Step();
+    return result;
+}
+
+extern "C" int unlinkat(int folder, const char* name, int flags) {
+    static const auto real = Next<int (*)(int, const char*, int)>("unlinkat");
+    const int result = real(folder, name, flags);
+    Step();
+    return result;
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+    static const auto real = Next<int (*)(int, mode_t)>("fchmod");
+    const int result = real(fd, mode);
+    Step();
+    return result;
 }
 
 namespace {
@@ -179,7 +244,9 @@ extern "C" int fsync(int fd) {
         if (g_killInSync)
             raise(SIGKILL);
     }
-    return real(fd);
+    const int result = real(fd);
+    Step();
+    return result;
 }
 
 #endif
@@ -861,6 +928,77 @@ TEST_CASE("A killed save leaves no temporary file") {
     }
 }
 
+// A save killed at any step leaves the old text whole, and whatever it left
+// beside it is gone after the next save there: in the user's own folder, and
+// in another user's store that root saves into as them.
+TEST_CASE("A save killed at any step leaves nothing the next save does not clear") {
+    struct Row {
+        const char* name;
+        bool exists;
+        bool othersStore;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"existing file",                    true,  false},
+        {"new file",                         false, false},
+        {"another user's store, existing",   true,  true},
+    };
+    // clang-format on
+    const passwd* nobody = getpwnam("nobody");
+    WithAndWithoutUnnamedFiles([&] {
+        for (const Row& row : rows) {
+            INFO(std::string(row.name));
+            if (row.othersStore && (geteuid() != 0 || !nobody)) {
+                MESSAGE("saving into another user's store needs root and the user 'nobody'");
+                continue;
+            }
+            TempDir dir;
+            REQUIRE(chmod(dir.path().c_str(), 0755) == 0);
+            const std::string store = dir / "store";
+            REQUIRE(mkdir(store.c_str(), 0700) == 0);
+            const uid_t owner = row.othersStore ? nobody->pw_uid : geteuid();
+            REQUIRE(chown(store.c_str(), owner, row.othersStore ? nobody->pw_gid : getegid()) == 0);
+            const std::string path = store + "/belvano.ini";
+            const std::string old = "[Setting]\nbChinese=1\n";
+            if (row.exists) {
+                REQUIRE(WriteBytes(path, old));
+                REQUIRE(chown(path.c_str(), owner, static_cast<gid_t>(-1)) == 0);
+            }
+            int kills = 0;
+            for (int step = 1; step < 100; ++step) {
+                CAPTURE(step);
+                const pid_t child = fork();
+                REQUIRE(child >= 0);
+                if (child == 0) {
+                    g_steps = 0;
+                    g_killAfterStep = step;
+                    SaveError(path);
+                    _exit(0);
+                }
+                int status = 0;
+                REQUIRE(waitpid(child, &status, 0) == child);
+                if (!WIFSIGNALED(status))
+                    break; // the save got past its last step
+                ++kills;
+                const std::string text = ReadBytes(path);
+                const std::string saved = "[Setting]\nbChinese=0\n";
+                CHECK((text == (row.exists ? old : "<unreadable>") || text == saved));
+                // The next save, one that writes: the other value.
+                const char* next = text == saved ? "1" : "0";
+                CHECK(SaveError(path, next) == "<no error>");
+                CHECK(Entries(store) == Names({"belvano.ini"}));
+                CHECK(OwnerOf(path) == owner);
+                CHECK(FindIniValue(ReadBytes(path), "Setting", "bChinese") == next);
+                if (row.exists)
+                    REQUIRE(WriteBytes(path, old));
+                else
+                    REQUIRE(unlink(path.c_str()) == 0);
+            }
+            CHECK(kills >= 4);
+        }
+    });
+}
+
 namespace {
 
 // Sets (or clears, with 0) the append-only and immutable marks; false when the
@@ -955,10 +1093,11 @@ TEST_CASE("A save follows a link and replaces its target") {
     CHECK(ReadBytes(dir / "real/new.ini") == "[Setting]\nbChinese=1\n");
 }
 
-// A link another user planted is followed only when that user could have
-// written its target: in any folder, sticky or not, shared or not; and in a
-// sticky folder all may write, as the kernel's protected-symlinks rule, only
-// the user's own links and the folder owner's.
+// A save through a link another user planted is made as that user, so it
+// does only what they could have done: their own file, or one all may write,
+// in a folder only root may write is not theirs to replace (a replace makes a
+// new file beside it), whatever folder holds the link. The user's own links
+// are followed wherever they lead.
 TEST_CASE("A save through another user's link") {
     if (geteuid() != 0) {
         MESSAGE("giving files to another user needs root");
@@ -984,9 +1123,9 @@ TEST_CASE("A save through another user's link") {
         {"link of the folder's owner",                     01777, Nobody, Nobody, Root,   0644, false},
         {"own link, shared sticky folder",                 01777, Root,   Root,   Root,   0644, true},
         {"own link to another user's file",                0755,  Root,   Root,   Nobody, 0644, true},
-        {"another user's link to their own file",          0755,  Nobody, Nobody, Nobody, 0644, true},
+        {"another user's link to their own file",          0755,  Nobody, Nobody, Nobody, 0644, false},
         {"same, in a sticky folder all may write",         01777, Root,   Nobody, Nobody, 0644, false},
-        {"another user's link to a file all may write",    0777,  Root,   Nobody, Root,   0666, true},
+        {"another user's link to a file all may write",    0777,  Root,   Nobody, Root,   0666, false},
         {"another user's link to their read-only file",    0777,  Root,   Nobody, Nobody, 0444, false},
     };
     // clang-format on
@@ -1141,6 +1280,20 @@ void MakeFile(const std::string& path, std::string_view text, mode_t mode, uid_t
     REQUIRE(chmod(path.c_str(), mode) == 0);
 }
 
+// A socket bound at path, as a user's program may leave one.
+void MakeSocket(const std::string& path, uid_t uid, gid_t gid) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    REQUIRE(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    REQUIRE(path.size() < sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    REQUIRE(bound);
+    REQUIRE(lchown(path.c_str(), uid, gid) == 0);
+}
+
 std::vector<std::string> g_saveReports;
 
 void CollectSaveReport(const std::string& message) {
@@ -1165,11 +1318,14 @@ pid_t StartSwapper(const passwd& user, const std::string& a, const std::string& 
 
 // Root run with a user's HOME saves into $HOME/.config/belvano, a space the
 // user owns and lays out as they like: with links to places only root may
-// write or read, and swapping names while the save runs (held to one schedule
-// by a hook; or a real process of the user's, for a bounded time). The save
-// goes where the user could have written anyway, or is refused and reported;
-// nothing reaches the root-only folder, the root-only file is never changed
-// nor copied, and nothing is left behind.
+// write or read, to files and folders all may write behind a folder only
+// root may enter, into a third user's open folders, to devices, a hard link
+// to a set-user-ID file, special files where folders go, and swapping names
+// while the save runs (held to one schedule by a hook; or a real process of
+// the user's, for a bounded time). The save does what the user could have
+// done, or is refused and reported; nothing reaches a root-only folder nor
+// is given to the third user, the root-only file is never changed nor
+// copied, no device is opened, nothing set-ID is made, nothing is left behind.
 TEST_CASE("Root saving into a space a hostile user lays out") {
     if (!ChildProgramsRun())
         return;
@@ -1180,6 +1336,7 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
     const TestUser user;
     const uid_t u = user.uid();
     const gid_t g = user.gid();
+    const TestUser thirdUser("b");
     const gid_t otherGroup = g + 1; // a group the user's own run would not give
     enum Layout {
         FolderLink,
@@ -1197,11 +1354,23 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
         RaceFolder,
         RaceLinkedFolder,
         RaceFile,
+        ClosedFile,
+        ClosedOpenFolder,
+        ClosedStickyFolder,
+        ThirdUsersStickyFolder,
+        ThirdUsersOpenFolder,
+        ThirdUsersNewFolder,
+        RootOnlyDevice,
+        DevZero,
+        SetIdHardLink,
+        ReadOnlyStore,
+        FifoStore,
+        SocketConfig,
     };
     struct Row {
         const char* name;
         Layout layout;
-        const char* savedAt; // under the home; nullptr: refused and reported
+        const char* savedAt; // under the test's folder; nullptr: refused and reported
     };
     // clang-format off
     const Row rows[] = {
@@ -1210,16 +1379,28 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
         {"belvano.ini a link into d, d a link to a root-only folder", FileLinkThroughLinkedFolder, nullptr},
         {"belvano.ini a link to a root-only file",                   LinkToRootFile,              nullptr},
         {"root's own link to that file, moved in by the user",       RootsLinkMovedIn,            nullptr},
-        {"the user's links to their own folder and file",            OwnLinks,                    "elsewhere/mine.ini"},
-        {"~/.config set-group-ID",                                   SetGroupId,                  ".config/belvano/belvano.ini"},
-        {"belvano swapped with a link after each look",              SwapFolder,                  ".config/evil/belvano.ini"},
-        {"d swapped with a link after each look",                    SwapLinkedFolder,            ".config/evil/job"},
-        {"belvano.ini swapped with a link after each look",          SwapFileBeforeRead,          nullptr},
-        {"belvano.ini swapped with a link once read",                SwapFileAfterRead,           ".config/belvano/belvano.ini"},
+        {"the user's links to their own folder and file",            OwnLinks,                    "home/elsewhere/mine.ini"},
+        {"~/.config set-group-ID",                                   SetGroupId,                  "home/.config/belvano/belvano.ini"},
+        {"belvano swapped with a link after each look",              SwapFolder,                  "home/.config/evil/belvano.ini"},
+        {"d swapped with a link after each look",                    SwapLinkedFolder,            "home/.config/evil/job"},
+        {"belvano.ini swapped with a link after each look",          SwapFileBeforeRead,          "home/.config/belvano/belvano.ini"},
+        {"belvano.ini swapped with a link once read",                SwapFileAfterRead,           "home/.config/belvano/belvano.ini"},
         {"belvano.ini a link to a root-only file, swapped once read", SwapLinkAfterRead,          nullptr},
         {"belvano swapped by a racing user",                         RaceFolder,                  "*"},
         {"d swapped by a racing user",                               RaceLinkedFolder,            "*"},
         {"belvano.ini swapped by a racing user",                     RaceFile,                    "*"},
+        {"belvano.ini a link to a 0666 file behind a root-only folder", ClosedFile,             nullptr},
+        {"belvano.ini a link to a new file in a 0777 folder there",  ClosedOpenFolder,            nullptr},
+        {"belvano.ini a link to a new file in a 1777 folder there",  ClosedStickyFolder,          nullptr},
+        {"belvano.ini a link into a third user's 1777 folder",       ThirdUsersStickyFolder,      "third/id_by_third.conf"},
+        {"belvano.ini a link into a third user's 0777 folder",       ThirdUsersOpenFolder,        "third/id_by_third.conf"},
+        {"belvano a link to a folder not there in a third user's",  ThirdUsersNewFolder,         nullptr},
+        {"belvano.ini a link to a root-only device",                 RootOnlyDevice,              nullptr},
+        {"belvano.ini a link to /dev/zero",                          DevZero,                     nullptr},
+        {"belvano.ini a hard link to a set-user-ID root file",       SetIdHardLink,               "home/.config/belvano/belvano.ini"},
+        {"~/.config/belvano read-only",                              ReadOnlyStore,               nullptr},
+        {"~/.config/belvano a FIFO",                                 FifoStore,                   nullptr},
+        {"~/.config a socket",                                       SocketConfig,                nullptr},
     };
     // clang-format on
     const std::string secretText = "; root's secret\n";
@@ -1239,12 +1420,28 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
         MakeFolder(rootOnly, 0700, 0, 0);
         MakeFile(secret, secretText, 0600, 0, 0);
         MakeFolder(app, 0755, 0, 0);
+        // Behind a folder only root may enter: a file all may write, and
+        // folders all may write in.
+        const std::string closed = dir / "closed";
+        MakeFolder(closed, 0700, 0, 0);
+        MakeFile(closed + "/all.conf", "; root's\n", 0666, 0, 0);
+        MakeFolder(closed + "/open", 0777, 0, 0);
+        MakeFolder(closed + "/tmp", 01777, 0, 0);
+        const std::string third = dir / "third";
+        MakeFolder(third, row.layout == ThirdUsersOpenFolder ? 0777 : 01777, thirdUser.uid(),
+                   thirdUser.gid());
+        const std::string setId = dir / "set-id";
+        MakeFile(setId, "#!/bin/sh\n", 04755, 0, 0);
+        const auto closedBefore = Tree(closed);
         const bool configIsLink = row.layout == ConfigLink || row.layout == OwnLinks;
-        if (!configIsLink)
+        if (row.layout == SocketConfig)
+            MakeSocket(config, u, g);
+        else if (!configIsLink)
             MakeFolder(config, row.layout == SetGroupId ? 02770 : 0700, u,
                        row.layout == SetGroupId ? otherGroup : g);
-        const bool storeIsLink = row.layout == FolderLink;
-        const bool storeMade = !configIsLink && !storeIsLink && row.layout != SetGroupId;
+        const bool storeIsLink = row.layout == FolderLink || row.layout == ThirdUsersNewFolder;
+        const bool storeMade = !configIsLink && !storeIsLink && row.layout != SetGroupId &&
+                               row.layout != FifoStore && row.layout != SocketConfig;
         if (storeMade)
             MakeFolder(store, 0700, u, g);
         const std::string evil =
@@ -1303,6 +1500,44 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
             MakeFile(evil, "; mine\n", 0644, u, g);
             swapName = "belvano.ini";
             break;
+        case ClosedFile:
+            MakeLink(closed + "/all.conf", ini, u, g);
+            break;
+        case ClosedOpenFolder:
+            MakeLink(closed + "/open/chosen-name.conf", ini, u, g);
+            break;
+        case ClosedStickyFolder:
+            MakeLink(closed + "/tmp/chosen-name.conf", ini, u, g);
+            break;
+        case ThirdUsersStickyFolder:
+        case ThirdUsersOpenFolder:
+            MakeLink(third + "/id_by_third.conf", ini, u, g);
+            break;
+        case ThirdUsersNewFolder:
+            MakeLink(third + "/sub", store, u, g);
+            break;
+        case RootOnlyDevice:
+            // The numbers of /dev/null: harmless should it be opened.
+            REQUIRE(mknod((dir / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0);
+            MakeLink(dir / "device", ini, u, g);
+            break;
+        case DevZero:
+            MakeLink("/dev/zero", ini, u, g);
+            break;
+        case SetIdHardLink:
+            // As the user may where fs.protected_hardlinks is 0.
+            REQUIRE(link(setId.c_str(), ini.c_str()) == 0);
+            break;
+        case ReadOnlyStore:
+            MakeFile(ini, "[Setting]\nbChinese=1\n", 0644, u, g);
+            REQUIRE(chmod(store.c_str(), 0555) == 0);
+            break;
+        case FifoStore:
+            REQUIRE(mkfifo(store.c_str(), 0600) == 0);
+            REQUIRE(lchown(store.c_str(), u, g) == 0);
+            break;
+        case SocketConfig:
+            break;
         }
         const std::string swapped = (swapName == "belvano.ini" ? store : config) + "/" + swapName;
 
@@ -1313,6 +1548,7 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
         const bool race =
             row.layout == RaceFolder || row.layout == RaceLinkedFolder || row.layout == RaceFile;
         g_saveReports.clear();
+        g_devicesOpened = 0;
         int saves = 0;
         if (race) {
             const passwd* entry = user.entry();
@@ -1354,29 +1590,49 @@ TEST_CASE("Root saving into a space a hostile user lays out") {
         CHECK(ReadBytes(secret) == secretText);
         CHECK(OwnerOf(secret) == 0);
         CHECK(ModeOf(secret) == 0600);
+        CHECK(Tree(closed).size() == closedBefore.size());
+        CHECK(Entries(closed + "/open").empty());
+        CHECK(Entries(closed + "/tmp").empty());
+        CHECK(ReadBytes(closed + "/all.conf") == "; root's\n");
+        CHECK(ReadBytes(setId) == "#!/bin/sh\n");
+        CHECK(ModeOf(setId) == 04755);
+        CHECK(g_devicesOpened.load() == 0);
+        // Nothing is given to a third user, and nothing set-ID is made.
+        for (const auto& [path, st] : Tree(third)) {
+            CAPTURE(path);
+            CHECK(st.st_uid == u);
+        }
         for (const auto& [path, st] : Tree(home)) {
             CAPTURE(path);
             CHECK(path.find(".belvano-") == std::string::npos);
             if (S_ISLNK(st.st_mode))
                 continue;
             CHECK(st.st_uid == u);
-            if (S_ISREG(st.st_mode))
+            if (S_ISREG(st.st_mode)) {
+                CHECK((st.st_mode & (S_ISUID | S_ISGID)) == 0);
                 CHECK(ReadBytes(home + "/" + path).find(secretText) == std::string::npos);
+            }
         }
         if (race) {
             for (const std::string& report : g_saveReports)
                 CHECK(report == "Unable to write to " + ini);
         } else if (row.savedAt == nullptr) {
             CHECK(g_saveReports == std::vector<std::string>{"Unable to write to " + ini});
+            if (row.layout == ReadOnlyStore) {
+                CHECK(ReadBytes(ini) == "[Setting]\nbChinese=1\n");
+                CHECK(Entries(store) == Names({"belvano.ini"}));
+            }
         } else {
             CHECK(g_saveReports.empty());
-            const std::string saved = home + "/" + row.savedAt;
+            const std::string saved = dir / row.savedAt;
             CHECK(FindIniValue(ReadBytes(saved), "Setting", "bChinese") == "0");
             CHECK(OwnerOf(saved) == u);
             if (row.layout == OwnLinks) {
                 CHECK(ReadBytes(saved) == "; mine\n[Setting]\nbChinese=0\n");
                 CHECK(ModeOf(saved) == 0640);
             }
+            if (row.layout == SetIdHardLink)
+                CHECK(ModeOf(saved) == 0755);
             if (row.layout == SetGroupId) {
                 struct stat st {};
                 REQUIRE(stat(saved.c_str(), &st) == 0);
