@@ -47,13 +47,17 @@ inline void ClearX87Flags() noexcept {
         __asm__ volatile("fnclex" : : : "memory");
 }
 
+// A 32-bit build for any x86 processor uses no SSE, and may run where there is
+// none (Windows 7 runs on processors without it): nothing to clear there.
 inline void ClearSseFlags() noexcept {
+#if defined(__x86_64__) || defined(__SSE__)
     unsigned int csr = 0;
     __asm__ volatile("stmxcsr %0" : "=m"(csr) : : "memory");
     if (csr & 0x3F) {
         csr &= ~0x3Fu;
         __asm__ volatile("ldmxcsr %0" : : "m"(csr) : "memory");
     }
+#endif
 }
 
 inline void ClearUnitFlags() noexcept {
