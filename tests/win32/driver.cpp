@@ -602,6 +602,31 @@ void FieldLimit(HWND main) {
     SetText(field, "1");
 }
 
+// A paste into a single-line field ends at its first line break, the text
+// before it kept, as in any single-line edit.
+void PasteLineBreak(HWND main) {
+    HWND field = GetDlgItem(main, IDC_EDITV);
+    const struct {
+        const char* name;
+        std::wstring pasted;
+    } cases[] = {
+        {"LF", L"340\n"},
+        {"CR LF", L"340\r\n"},
+        {"a second line", L"340\n0.5"},
+        {"CR LF and a second line", L"340\r\n0.5"},
+    };
+    for (const auto& c : cases) {
+        g_case = std::string("paste with a line break: ") + c.name;
+        SetText(field, "");
+        if (!Check(SetClipboard(c.pasted), "clipboard set"))
+            continue;
+        SendNotifyMessageW(field, WM_PASTE, 0, 0);
+        Barrier(main);
+        CheckEqual(Text(field), "340", "field text");
+    }
+    SetText(field, "");
+}
+
 // Moved to a monitor of twice the resolution and back, the main window lays
 // itself out again with its fonts at that resolution.
 void DpiChange(HWND main) {
@@ -892,6 +917,7 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     ClickTable(main);
     ErrorTable(main);
     FieldLimit(main);
+    PasteLineBreak(main);
     DpiChange(main);
     Dialogs(main, outDir);
 
