@@ -74,11 +74,26 @@
             // The text just before the user's edit, whoever wrote it last.
             let before = field.value;
             field.addEventListener('beforeinput', () => { before = field.value; });
-            field.addEventListener('input', () => {
+            const checkLength = () => {
                 if (field.value.length > fieldMaxLength) {
                     field.value = before;
                     showMessage(readResult(-2));
                 }
+            };
+            field.addEventListener('input', checkLength);
+            // A field is one line: a paste ends at its first line break, the
+            // text before it kept, as a desktop single-line edit takes it
+            // (browsers differ: some join the lines, some strip the breaks).
+            field.addEventListener('paste', (event) => {
+                const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+                const lineBreak = text.search(/[\r\n]/);
+                if (lineBreak < 0)
+                    return;
+                event.preventDefault();
+                before = field.value;
+                field.setRangeText(text.slice(0, lineBreak), field.selectionStart,
+                                   field.selectionEnd, 'end');
+                checkLength();
             });
         });
 

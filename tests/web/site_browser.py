@@ -268,6 +268,23 @@ class PhonePage(unittest.TestCase):
         self.page.click("F")
         self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
 
+    def test_paste_ends_at_line_break(self):
+        # As in the desktop program: a paste into a field ends at its first
+        # line break, the text before it kept.
+        field = self.browser.find_element(By.ID, "EditV")
+        for pasted in ["340\n", "340\r\n", "340\n0.5", "340\r\n0.5"]:
+            with self.subTest(pasted=pasted):
+                self.page.set_fields("", "", "0.5")
+                field.click()
+                self.browser.execute_script(
+                    "arguments[0].focus();"
+                    "const data = new DataTransfer();"
+                    "data.setData('text/plain', arguments[1]);"
+                    "arguments[0].dispatchEvent(new ClipboardEvent('paste',"
+                    " {clipboardData: data, bubbles: true, cancelable: true}));",
+                    field, pasted)
+                self.assertEqual(self.page.fields(), ("", "340", "0.5"))
+
     def test_keyboard(self):
         self.page.set_fields("1", "340", "0.5")
         self.browser.find_element(By.ID, "EditHz").click()
