@@ -15,6 +15,7 @@ public:
     explicit LengthGuard(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
 
     State validate(QString& input, int& position) const override {
+        EndAtLineBreak(input, position);
         if (input.size() <= kFieldMaxLength)
             return Acceptable;
         // setText clears the modified flag before it asks: the program's own text.
@@ -34,6 +35,21 @@ public:
     }
 
 private:
+    // A single-line field holds what it shows: a line break in inserted text
+    // ends the insertion there, as a Windows edit and a browser's input do.
+    // The field never holds a break, so any break lies in the text just
+    // inserted, which ends at the cursor.
+    static void EndAtLineBreak(QString& input, int& position) {
+        const qsizetype end = qMin(qsizetype(position), input.size());
+        qsizetype brk = 0;
+        while (brk < end && input[brk] != u'\n' && input[brk] != u'\r')
+            ++brk;
+        if (brk == end)
+            return;
+        input.remove(brk, end - brk);
+        position = int(brk);
+    }
+
     void Warn() {
         ShowMessageBox(QMessageBox::Warning, QString::fromUtf8(kHintCaption),
                        QString::fromStdString(FieldTooLongWarning()), edit_->window());

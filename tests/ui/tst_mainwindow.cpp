@@ -585,6 +585,36 @@ private slots:
         }
     }
 
+    // A line break ends a paste there: the field keeps the text before it and
+    // what it held around the cursor, as a Windows edit and a browser's input do.
+    void pasteEndsAtLineBreak_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown"); // the field held "0.5", the cursor after "0."
+        // clang-format off
+        QTest::newRow("no line break")       << QStringLiteral("34")       << QStringLiteral("0.345");
+        QTest::newRow("ends in LF")          << QStringLiteral("340\n")    << QStringLiteral("0.3405");
+        QTest::newRow("ends in CR LF")       << QStringLiteral("340\r\n")  << QStringLiteral("0.3405");
+        QTest::newRow("a second line")       << QStringLiteral("340\n0.5") << QStringLiteral("0.3405");
+        QTest::newRow("starts with a break") << QStringLiteral("\n340")    << QStringLiteral("0.5");
+        // clang-format on
+    }
+    void pasteEndsAtLineBreak() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QLineEdit* edit = Child<QLineEdit>(Window(), "EditBochang");
+        edit->setText(QStringLiteral("0.5"));
+        edit->setFocus();
+        edit->setCursorPosition(2);
+        QGuiApplication::clipboard()->setText(pasted);
+        const BoxReading box = RunAndReadBox([&] {
+            QTest::keySequence(edit, QKeySequence::Paste);
+            QCoreApplication::processEvents();
+        });
+        QVERIFY(!box.shown);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->cursorPosition(), shown.size() - 1);
+    }
+
     void overlongWarningText() {
         QCOMPARE(QString::fromStdString(FieldTooLongWarning()),
                  QStringLiteral("输入的文字太长，每栏最多32767个字符\r\n"
