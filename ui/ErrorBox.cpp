@@ -4,7 +4,9 @@
 #include "panel/product.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QWidget>
 
 #include <cfenv>
@@ -28,6 +30,9 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
     QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // Qt copies a box's text only on Windows; a report of the error needs it everywhere.
+    const QShortcut copy(QKeySequence::Copy, &box,
+                         [&box] { QGuiApplication::clipboard()->setText(box.text()); });
     box.exec();
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -240,6 +241,22 @@ private slots:
             RunAndReadBox([&] { Child<QAction>(window, "MnuContent")->trigger(); });
         QVERIFY(!box.shown);
         QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+    }
+
+    // F1 is Help > Content, from a field as from anywhere in the window.
+    void f1OpensContent() {
+        const QString program = QStringLiteral(BELVANO_PROGRAM);
+        TFrmMain window(program.toStdString());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* edit = Child<QLineEdit>(window, "EditHz");
+        edit->setFocus();
+        const BoxReading box = RunAndReadBox([&] { QTest::keyClick(edit, Qt::Key_F1); });
+        QVERIFY(!box.shown);
+        QCOMPARE(recorder_.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QFileInfo(program).path() +
+                                                 QStringLiteral("/belvano.chm"))});
     }
 
     void web() {

@@ -189,6 +189,28 @@ private slots:
         QCOMPARE(Child<QLineEdit>(w, "EditHz")->text(), QStringLiteral("680"));
     }
 
+    // Ctrl+C in the error box copies its text, for a bug report.
+    void errorBoxCopies() {
+        TFrmMain& w = Window();
+        Fill("1", "三百四十", "1");
+        QGuiApplication::clipboard()->clear();
+        const BoxReading box = RunAndReadBox(
+            [&] { QTest::mouseClick(ButtonOf(w, CalcF), Qt::LeftButton); },
+            [] { QTest::keySequence(QApplication::activeModalWidget(), QKeySequence::Copy); });
+        QVERIFY(box.shown);
+        QCOMPARE(QGuiApplication::clipboard()->text(), box.text);
+    }
+
+    // Ctrl+Q is File > Exit, from a field as from anywhere in the window.
+    void ctrlQExits() {
+        TFrmMain& w = Window();
+        QApplication::setActiveWindow(&w);
+        QLineEdit* edit = Child<QLineEdit>(w, "EditV");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w.isVisible());
+    }
+
     void fullStop_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
