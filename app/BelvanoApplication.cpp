@@ -5,6 +5,9 @@
 #include "ui/programstyle.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 BelvanoApplication::BelvanoApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("belvano"));
@@ -14,6 +17,22 @@ BelvanoApplication::BelvanoApplication(int& argc, char** argv) : QApplication(ar
     // Desktops take the scalable icon from the installed theme instead.
     setWindowIcon(QIcon(ProgramIcon()));
     setStyle(new ProgramStyle);
+    LoadQtTranslation();
+}
+
+// Qt's own texts (a field's context menu, standard buttons) in the user's
+// language, from the catalogues Qt installs; the program's texts are its own.
+void BelvanoApplication::LoadQtTranslation() {
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return;
+    auto* translator = new QTranslator(this);
+    // The base catalogue only: "qt_" would also load those of modules the program never uses.
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool BelvanoApplication::notify(QObject* receiver, QEvent* event) {

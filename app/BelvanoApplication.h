@@ -8,4 +8,7 @@ class BelvanoApplication : public QApplication {
 public:
     BelvanoApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void LoadQtTranslation();
 };

@@ -27,6 +27,8 @@ package  dpkg-dev file desktop-file-utils appstream strace
 # windows, benchmark, sanitizers, help file reader
 test     libzxing-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev openbox
 test     clang libclang-rt-14-dev util-linux libchm-bin doctest-dev
+# Qt's own translations, which the package recommends: the texts in Chinese and German
+test     qt6-translations-l10n
 # what differs between two builds of one release (the minimal diffoscope:
 # archives and text; it reads more with the tools it recommends)
 test     diffoscope-minimal
