@@ -43,9 +43,12 @@ for size in 16 24 32 48 64 128 256; do
 done
 [ "$status" -eq 0 ] || exit 1
 
-# desktop-file-validate exits 0 on hints (one main category too many, say):
-# anything it prints fails here.
+# desktop-file-validate exits 0 on hints: anything it prints fails here, but
+# for the two main categories the entry means to have (a physics program
+# filed where menus keep calculators too).
 hints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate"
+hints=$(printf '%s\n' "$hints" |
+    grep -v 'value "Education;Physics;Utility;Calculator;" .* contains more than one main category' || true)
 [ -z "$hints" ] || fail "desktop-file-validate: $hints"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
 # The tree check also resolves the launchable against the installed desktop entry.
