@@ -44,21 +44,6 @@ std::optional<Extended> ParseExtended(std::string_view text) {
     return FromBits(ExtendedBits{*high, *low});
 }
 
-std::string Hex(double value) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return out;
-}
-
-std::string Hex(Extended value) {
-    const ExtendedBits bits = ToBits(value);
-    char out[21];
-    std::snprintf(out, sizeof out, "%04x%016llx", static_cast<unsigned>(bits.signExponent),
-                  static_cast<unsigned long long>(bits.mantissa));
-    return out;
-}
-
 // Splits "a b" at the one space; both parts must be non-empty.
 bool SplitPair(std::string_view text, std::string_view& first, std::string_view& second) {
     const auto space = text.find(' ');
@@ -74,7 +59,7 @@ std::string AnswerRequest(std::string_view line) {
     if (line.starts_with("parse ")) {
         if (line.size() < 8 || line[7] != ' ')
             return std::string(bad);
-        return "ok " + Hex(ParseNumber(line.substr(8), line[6]));
+        return "ok " + Hex(ToBits(ParseNumber(line.substr(8), line[6])));
     }
     if (line.starts_with("store ")) {
         const auto value = ParseExtended(line.substr(6));
@@ -105,6 +90,20 @@ std::string AnswerRequest(std::string_view line) {
 }
 
 } // namespace
+
+std::string Hex(double value) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+    return out;
+}
+
+std::string Hex(ExtendedBits bits) {
+    char out[21];
+    std::snprintf(out, sizeof out, "%04x%016llx", static_cast<unsigned>(bits.signExponent),
+                  static_cast<unsigned long long>(bits.mantissa));
+    return out;
+}
 
 std::string NumtextAnswer(std::string_view line) {
     std::string answer;

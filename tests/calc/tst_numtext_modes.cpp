@@ -114,20 +114,6 @@ template <class F> std::string ErrorOr(F f) {
     }
 }
 
-std::string Hex(double value) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return out;
-}
-
-std::string Hex(ExtendedBits bits) {
-    char out[21];
-    std::snprintf(out, sizeof out, "%04x%016llx", static_cast<unsigned>(bits.signExponent),
-                  static_cast<unsigned long long>(bits.mantissa));
-    return out;
-}
-
 using Rng = std::mt19937_64;
 
 std::uint64_t Below(Rng& rng, std::uint64_t bound) {

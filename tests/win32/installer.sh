@@ -253,7 +253,6 @@ installer_pair() (
     pw wineboot -i >/dev/null 2>&1 || true
     # Each kind's folder (Windows and Unix name) and registry view.
     declare -A win path view
-    kind() { case $(file -b "$1") in *PE32+*) echo x64 ;; *) echo x86 ;; esac; }
     # (this Wine's cmd may be the 32-bit one, whose %ProgramFiles% is the x86 folder)
     win[x64]="$(pw cmd /c echo %ProgramW6432% | tr -d '\r')\\Belvano" view[x64]=64
     win[x86]="$(pw cmd /c echo %ProgramFiles\(x86\)% | tr -d '\r')\\Belvano" view[x86]=32
@@ -262,8 +261,8 @@ installer_pair() (
         pw reg query "$installer_key" /v InstallLocation "/reg:${view[$1]}" 2>/dev/null | tr -d '\r' |
             sed -n 's/^ *InstallLocation *REG_SZ *//p'
     }
-    if [ "$(kind "$this")" = "$(kind "$other")" ]; then
-        fail "pair: both installers are $(kind "$this")"
+    if [ "$(installer_kind "$this")" = "$(installer_kind "$other")" ]; then
+        fail "pair: both installers are $(installer_kind "$this")"
         exit 1
     fi
     appdata=$(unix "$(pw cmd /c echo %APPDATA% | tr -d '\r')")
@@ -273,12 +272,12 @@ installer_pair() (
     lnk="$(unix "$(pw cmd /c echo %ProgramData% | tr -d '\r')")/Microsoft/Windows/Start Menu/Programs/波动计算器Belvano.lnk"
 
     pw "$other" /S || true
-    [ -f "${path[$(kind "$other")]}/belvano.exe" ] || fail "pair: $(basename "$other") did not install"
+    [ -f "${path[$(installer_kind "$other")]}/belvano.exe" ] || fail "pair: $(basename "$other") did not install"
     # Installed over the other kind, then that one again over this: one
     # program, one entry, one shortcut to it.
     for step in "$this $other" "$other $this"; do
         read -r new old <<<"$step"
-        new=$(kind "$new") old=$(kind "$old")
+        new=$(installer_kind "$new") old=$(installer_kind "$old")
         echo "-- $new over $old"
         pw "${step%% *}" /S || true
         for f in belvano.exe belvano.chm uninstall.exe; do
@@ -299,7 +298,7 @@ PY
     done
     [ "$(cat "$settings")" = "$(printf '[Setting]\r\nbChinese=0\r\n')" ] || fail "pair: the settings changed"
 
-    pw "${path[$(kind "$other")]}/uninstall.exe" /S || true
+    pw "${path[$(installer_kind "$other")]}/uninstall.exe" /S || true
     pws -w
     for kind in x64 x86; do
         [ ! -e "${path[$kind]}" ] || fail "pair: the uninstall left ${win[$kind]}"

@@ -103,16 +103,17 @@ wine_idle
 
 # The resolution is read when a program starts: the windows at 144 and 192
 # dpi, measured in the fonts the prefix gives 宋体. Set back to 96 after.
-desktop='HKCU\Control Panel\Desktop'
+set_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    wine_idle
+}
 for dpi in 144 192; do
     echo "== $dpi dpi"
-    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wine_idle
+    set_dpi "$dpi"
     wine "$driver" dpi "$(winepath -w "$program")" | tr -d '\r' || fail "$dpi dpi"
     wine_idle
 done
-wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-wine_idle
+set_dpi 96
 
 # Windows 7 to 10 1511 have none of the functions the program looks up for
 # windows of differing resolutions: a copy in which each of those names is
@@ -134,8 +135,7 @@ open(sys.argv[2], "wb").write(data)
 PY
     for dpi in 96 144; do
         echo "-- $dpi dpi"
-        wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-        wine_idle
+        set_dpi "$dpi"
         wine "$driver" dpi "$(winepath -w "$older")" | tr -d '\r' || fail "$dpi dpi, without Windows 10's functions"
         wine_idle
         if [ "$dpi" = 96 ]; then
@@ -144,8 +144,7 @@ PY
             wine_idle
         fi
     done
-    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-    wine_idle
+    set_dpi 96
 else
     fail "no copy without Windows 10's functions"
 fi
