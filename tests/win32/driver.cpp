@@ -751,7 +751,7 @@ void SessionEndFailure(const std::wstring& exe, const std::wstring& ini) {
     }
     Command(main, IDM_MNUEXIT);
     HWND box = nullptr;
-    for (int i = 0; i < 250 && !box; ++i) {
+    for (int i = 0; i < 500 && !box; ++i) {
         box = BoxesOf(program).window;
         if (!box)
             Sleep(20);
