@@ -175,6 +175,18 @@ DWORD WaitExit(Program& program) {
     return code;
 }
 
+// Checks that the program ended with status 0, saying how it did not.
+void CheckExit(Program& program, const std::string& what) {
+    const DWORD code = WaitExit(program);
+    std::string how = "status " + std::to_string(code);
+    if (code == STILL_ACTIVE) {
+        how = "still running after 20 s";
+        if (HWND box = FindOwnedDialog(program.main, 0))
+            how += ", showing \"" + Text(GetDlgItem(box, 0xFFFF)) + "\"";
+    }
+    Check(code == 0, what + " (" + how + ")");
+}
+
 void Stop(Program& program) {
     if (WaitForSingleObject(program.process.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(program.process.hProcess, 99);
@@ -673,7 +685,7 @@ int Dpi(const std::wstring& exe) {
         WaitGone(phone);
     }
     Command(main, IDM_MNUEXIT);
-    Check(WaitExit(program) == 0, "exit status 0");
+    CheckExit(program, "exit status 0");
     Stop(program);
     return 0;
 }
@@ -689,7 +701,7 @@ int Moved(const std::wstring& exe) {
     DpiChange(program.main);
     Check(FindOwnedDialog(program.main, 0) == nullptr, "no error box after the moves");
     Command(program.main, IDM_MNUEXIT);
-    Check(WaitExit(program) == 0, "exit status 0");
+    CheckExit(program, "exit status 0");
     Stop(program);
     return 0;
 }
@@ -763,7 +775,7 @@ void SessionEndFailure(const std::wstring& exe, const std::wstring& ini) {
         SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
         WaitGone(box);
     }
-    Check(WaitExit(program) == 0, "exit status 0 after one box");
+    CheckExit(program, "exit status 0 after one box");
     Stop(program);
     SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(ini.c_str());
@@ -934,7 +946,7 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     g_case = "File > Exit";
     Command(main, IDM_MNUENGLISH);
     Command(main, IDM_MNUEXIT);
-    Check(WaitExit(program) == 0, "exit status 0");
+    CheckExit(program, "exit status 0");
     Stop(program);
     const std::string saved = ReadFile(ini);
     Check(saved.find("bChinese=0") != std::string::npos, "English saved at exit: " + saved);
@@ -975,7 +987,7 @@ int NoHelp(const std::wstring& exe) {
         Check(WaitGone(box), "warning closed by OK");
     }
     Command(program.main, IDM_MNUEXIT);
-    Check(WaitExit(program) == 0, "exit status 0");
+    CheckExit(program, "exit status 0");
     Stop(program);
     return 0;
 }
@@ -1045,7 +1057,7 @@ int Comma(const std::wstring& exe, const std::string& separator) {
     CheckFields(program.main, {"100000", "1", "1E-5"});
     Check(FindOwnedDialog(program.main, 0) == nullptr, "no error box");
     Command(program.main, IDM_MNUEXIT);
-    Check(WaitExit(program) == 0, "exit status 0");
+    CheckExit(program, "exit status 0");
     Stop(program);
     return 0;
 }

@@ -15,6 +15,12 @@ start=$SECONDS
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/locale"
 export WINEPREFIX="$prefix"
+# A copy of the build's program and help file of this run's own: another
+# prefix's run of the same build may go at the same time, and a program
+# beside its build keeps its settings beside it.
+cp "$program" "$work/bin/belvano.exe"
+[ ! -f "$(dirname "$program")/belvano.chm" ] || cp "$(dirname "$program")/belvano.chm" "$work/bin/"
+program=$work/bin/belvano.exe
 # A 32-bit program runs under the 32-bit Wine of a root of its own, which
 # needs a kernel that starts 32-bit programs: skipped (77), saying so, where
 # the kernel cannot.
