@@ -12,7 +12,7 @@ if [ "${1:-}" = --check ]; then
     check=("$2" "$3")
     shift 3
 fi
-build=$(cd "${1:?build dir}" && pwd)
+build=$(CDPATH= cd -- "${1:?build dir}" && pwd)
 runs=${2:-15}
 XWIN=$build/tests/app/xwin
 [ -x "$XWIN" ] || XWIN=$build/tests/xwin

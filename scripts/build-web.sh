@@ -11,10 +11,10 @@
 #   filled (scripts/release.sh does), the home page offers its files;
 #   without it, none.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 out=${BELVANO_WEB_BUILD:-$root/build-web}
 mkdir -p "$out"
-out=$(cd "$out" && pwd)
+out=$(CDPATH= cd -- "$out" && pwd)
 
 fail() {
     echo "build-web: $*" >&2
@@ -23,7 +23,7 @@ fail() {
 command -v emcc >/dev/null || fail "emcc not found (scripts/setup.sh installs emscripten)"
 
 if [ $# -gt 0 ]; then
-    build=$(cd "$1" && pwd) || fail "no build folder $1"
+    build=$(CDPATH= cd -- "$1" && pwd) || fail "no build folder $1"
     url=$(cmake -DBELVANO_BUILD_DIR="$build" -P "$root/cmake/weburl.cmake")
 else
     url=$(cmake -P "$root/cmake/weburl.cmake")
@@ -38,7 +38,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # that node runs as it is.
 downloads=""
 if [ -n "${BELVANO_DOWNLOADS_DIR:-}" ]; then
-    downloads=$(cd "$BELVANO_DOWNLOADS_DIR" && pwd) || fail "no folder $BELVANO_DOWNLOADS_DIR"
+    downloads=$(CDPATH= cd -- "$BELVANO_DOWNLOADS_DIR" && pwd) || fail "no folder $BELVANO_DOWNLOADS_DIR"
 fi
 (cd "$root" && cmake --preset wasm -B "$out" -DBELVANO_WEB_URL="$url" \
     -DBELVANO_DOWNLOADS_DIR="$downloads" >/dev/null)

@@ -10,7 +10,7 @@
 # release build (every product) runs in such a folder.
 # Usage: scripts/check-build.sh
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 jobs=${BELVANO_JOBS:-$(nproc)}
 
 fail() {

@@ -17,7 +17,7 @@
 # first differing bytes), keeps both builds and exits 1.
 # Usage: check-reproducible.sh [--here] [WORK_DIR]   (WORK_DIR: build-repro)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 
 fail() {
     echo "check-reproducible: $*" >&2
@@ -35,7 +35,7 @@ case $# in
 esac
 work=${1:-$root/build-repro}
 mkdir -p "$work"
-work=$(cd "$work" && pwd)
+work=$(CDPATH= cd -- "$work" && pwd)
 
 commit=$(git -C "$root" rev-parse --verify HEAD) || fail "$root is not a git checkout"
 if [ -n "$(git -C "$root" status --porcelain)" ]; then

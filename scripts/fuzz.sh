@@ -6,7 +6,7 @@
 # Usage: scripts/fuzz.sh [seconds]     (BELVANO_FUZZ_BUILD overrides the build folder)
 set -euo pipefail
 seconds=${1:-60}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 build=${BELVANO_FUZZ_BUILD:-$root/build-fuzz}
 
 # The fuzz preset: clang, the fuzz targets and the plain layers under them.

@@ -6,7 +6,7 @@
 # checkout, as scripts/release.sh does.
 # Usage: gather-downloads.sh OUT_DIR FILE...
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 
 fail() {
     echo "gather-downloads: $*" >&2
@@ -28,4 +28,4 @@ mkdir -p "$out"
 cp "$@" "$out/"
 echo "$commit" >"$out/COMMIT"
 echo "downloads of $commit in $out:"
-(cd "$out" && ls -l -- *)
+(CDPATH= cd -- "$out" && ls -l -- *)

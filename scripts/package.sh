@@ -4,7 +4,7 @@
 # the .deb. Extra arguments go to the configure step (e.g.
 # -DBELVANO_WEB_URL=...); BELVANO_BUILD_DIR picks another build folder.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 build=${BELVANO_BUILD_DIR:-$root/build-release}
 bash "$root/scripts/setup.sh" package
 # What stamps a time takes the commit's, so rebuilds give the same package.
@@ -17,5 +17,5 @@ cmake --build "$build" -j "${BELVANO_JOBS:-$(nproc)}"
 rm -f "$build"/belvano_*.deb
 # CPack gives the package's folders and its ar members the modes the umask
 # leaves; dpkg-buildpackage packs under 022 as well.
-(cd "$build" && umask 022 && cpack -G DEB)
+(CDPATH= cd -- "$build" && umask 022 && cpack -G DEB)
 ls "$build"/belvano_*.deb

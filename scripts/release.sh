@@ -16,7 +16,7 @@
 # The files are the same, byte for byte, whoever builds the same commit, in
 # whatever folder: docs/reproducible.md says how to check a download.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 cd "$root"
 # Wine and NSIS name files in the locale's character set.
 export LC_ALL=C.UTF-8

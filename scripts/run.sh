@@ -2,7 +2,7 @@
 # Installs what building and running Belvano needs on Debian 12 (and nothing
 # the tests need), builds it and starts it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" run
 cd "$root"
 # The test tools are not installed by the run group: no tests, no

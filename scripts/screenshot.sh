@@ -4,8 +4,8 @@
 # file opened by Help > Content in the desktop's CHM viewer, docs/help-build.png.
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+build=$(CDPATH= cd -- "${1:-$root/build}" && pwd)
 command -v import >/dev/null || {
     sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get install -y -qq imagemagick

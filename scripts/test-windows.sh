@@ -21,7 +21,7 @@
 # Needs what `scripts/setup.sh test` installs.
 # Usage: scripts/test-windows.sh [x64-build|x64-test|x64|tidy|program|x86]...
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 cd "$root"
 start=$SECONDS
 # Wine names Unix files in the locale's character set: under the C locale a
@@ -56,7 +56,7 @@ tidy() {
 # once, against the x87 build's program and its installer.
 program() {
     echo "== the Windows program under Wine"
-    (cd build-windows && ctest --output-on-failure --timeout 900 -R '^win32_program$') || status=1
+    (CDPATH= cd -- build-windows && ctest --output-on-failure --timeout 900 -R '^win32_program$') || status=1
 }
 
 # The 32-bit build: every test it registers, the plain layers' tests, the
@@ -80,7 +80,7 @@ x86() {
         for found in build-windows/belvano-*-x64-setup.exe; do
             [ -f "$found" ] && other=$root/$found
         done
-        (cd build-windows-x86 && BELVANO_OTHER_INSTALLER=$other \
+        (CDPATH= cd -- build-windows-x86 && BELVANO_OTHER_INSTALLER=$other \
             ctest --output-on-failure --timeout 900) || status=1
         return
     fi
@@ -96,7 +96,7 @@ x86() {
         fi
     done
     cmake --build --preset windows-x86 --target "${x86_targets[@]}" || status=1
-    (cd build-windows-x86 && ctest --output-on-failure --timeout 900 -R '^win32_') || status=1
+    (CDPATH= cd -- build-windows-x86 && ctest --output-on-failure --timeout 900 -R '^win32_') || status=1
 }
 
 parts=("$@")

@@ -35,7 +35,7 @@
 #        scripts/test.sh --quick   the inner loop: the default build's unit,
 #                                  widget and end-to-end tests (workflow preset quick)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 cd "$root"
 # Every build and CTest run takes this, as do the scripts (BELVANO_JOBS).
 BELVANO_JOBS=${BELVANO_JOBS:-$(nproc)}

@@ -3,7 +3,7 @@
 # with the checked-in .clang-format. The generated .inc tables are left alone.
 # Usage: tests/lint/clang_format.sh     (CLANG_FORMAT overrides the tool)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/../.." && pwd)
 format=${CLANG_FORMAT:-clang-format-14}
 
 command -v "$format" >/dev/null || {

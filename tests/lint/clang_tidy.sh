@@ -4,7 +4,7 @@
 # uic headers must exist); a MinGW-w64 build's for the Windows sources. Any warning fails.
 # Usage: tests/lint/clang_tidy.sh <build folder> [jobs]     (CLANG_TIDY overrides the tool)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/../.." && pwd)
 build=${1:?usage: clang_tidy.sh <build folder> [jobs]}
 jobs=${2:-${BELVANO_JOBS:-$(nproc)}}
 tidy=${CLANG_TIDY:-clang-tidy-14}

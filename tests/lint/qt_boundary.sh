@@ -4,7 +4,7 @@
 # from them alone loads none.
 # Usage: tests/lint/qt_boundary.sh <link closure file> <program built from them>
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/../.." && pwd)
 closure=${1:?usage: qt_boundary.sh <link closure file> <program>}
 program=${2:?usage: qt_boundary.sh <link closure file> <program>}
 status=0

@@ -235,7 +235,7 @@ installer_old_windows() {
 # second one is waited for with the prefix's server.
 installer_pair() (
     local this=$1 other=$2 here step new old kind appdata settings lnk
-    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    here=$(CDPATH= cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
     export WINEPREFIX="$work/pair/prefix"
     rm -rf "$work/pair"
     mkdir -p "$work/pair"

@@ -6,7 +6,7 @@
 # usage: screenshots.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX OUTDIR [DPI]
 set -euo pipefail
 program=$1 driver=$2 work=$3 prefix=$4 outdir=$5 dpi=${6:-96}
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/poses" "$outdir"
 export WINEPREFIX="$prefix"

@@ -27,7 +27,7 @@ done < <($tools-objdump -p "$program" | sed -n 's/.*DLL Name: //p')
 # missing there stops the loader before any window appears); the ones a
 # program is most tempted to import, newer than that, are named apart, as
 # they must be looked up at run time.
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 headers=$($tools-objdump -p "$program")
 imports=$(awk '
     /^\tDLL Name: / { dll = tolower($3); next }

@@ -10,7 +10,7 @@
 # usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
 set -euo pipefail
 program=$1 driver=$2 work=$3 prefix=$4 url=$5 installer=${6:-}
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 start=$SECONDS
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/locale"

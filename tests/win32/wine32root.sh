@@ -19,7 +19,7 @@
 # wait for them. Root runs it directly; any other user through a user
 # namespace of its own, in which they are root over their own files only.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 clone=$(cd "$here/../.." && pwd)
 dir=${BELVANO_WINE32_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/belvano/wine32-root}
 
