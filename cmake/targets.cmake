@@ -25,6 +25,36 @@ function(belvano_target_sanitizers target)
     endif()
 endfunction()
 
+# Debian's hardening flags on one target when BELVANO_HARDEN is on, as
+# dpkg-buildflags gives them with hardening=+all, with the stack clash and
+# control flow protection of its later releases: stack protector, checked
+# string and memory functions (which need an optimised build), format
+# checks, a position-independent executable, and relocations read-only and
+# bound at start-up. Native Linux only: the Windows programs carry their own
+# (ASLR and DEP, tests/win32/static.sh); under the sanitizers fortified
+# functions would hide what they check.
+if(BELVANO_HARDEN AND NOT WIN32 AND NOT EMSCRIPTEN AND NOT BELVANO_SANITIZE AND NOT BELVANO_BUILD_FUZZERS
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES CXX)
+    set(belvano_hardened ON)
+endif()
+function(belvano_target_hardening target)
+    if(NOT belvano_hardened)
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -fstack-clash-protection
+        -Wformat -Werror=format-security $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+        target_compile_options(${target} PRIVATE -fcf-protection)
+    endif()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY")
+        target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+    endif()
+endfunction()
+
 # What emscripten needs of every target: C++ exceptions (the core reports
 # errors with them) and std::bit_cast, which its libc++ lacks. Its programs
 # other than the page run under node (tests, numtext_driver): one file each,
@@ -92,6 +122,7 @@ function(belvano_configure_own_targets dir)
         if(type MATCHES "EXECUTABLE|LIBRARY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
             belvano_target_warnings(${target})
             belvano_target_sanitizers(${target})
+            belvano_target_hardening(${target})
             belvano_target_platform(${target})
             belvano_target_reproducible(${target})
             belvano_target_test_flags(${target})

@@ -34,6 +34,9 @@ test     qt6-translations-l10n
 test     diffoscope-minimal
 # lint tests
 test     clang-tidy clang-format
+# the Debian package checked as Debian checks its own: lintian, and
+# hardening-check (devscripts)
+test     lintian devscripts
 # the web site: WebAssembly build, its tests in node and a headless browser
 test     emscripten nodejs chromium chromium-driver python3-selenium
 # Windows: cross compilers, Wine to run what they build, the installer and

@@ -22,6 +22,7 @@
 #   reproducible the release (package, installers, portable zips, programs,
 #                help files, site) built again from a fresh clone under a
 #                path with spaces, compared byte for byte with this one's
+#   release-lintian  lintian and hardening-check on the release's package
 #   arm64        the plain layers' tests under qemu-user
 #   fuzz         a short fuzzing run, the targets side by side
 # The bare-root tests (a minimal Debian 12 root, the package and run.sh in
@@ -221,6 +222,13 @@ step wasm wasm
 # builds above, against a fresh clone's in a deeper folder whose path holds
 # spaces, with another umask, time zone and host name.
 step reproducible bash scripts/check-reproducible.sh --here
+# The release's package as Debian checks its own (lintian, hardening-check):
+# the one the step above built here, rebuilt only if it fell back to clones.
+release_lintian() {
+    bash scripts/package.sh >/dev/null
+    bash tests/packaging/lintian.sh build-release
+}
+step release-lintian release_lintian
 step arm64 cmake --workflow --preset arm64
 
 step fuzz bash scripts/fuzz.sh "${BELVANO_FUZZ_SECONDS:-60}"

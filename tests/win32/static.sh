@@ -58,6 +58,20 @@ for field in MajorOSystemVersion:6 MinorOSystemVersion:1 MajorSubsystemVersion:6
     value=$(awk -v name="${field%%:*}" '$1 == name { print $2 }' <<<"$headers")
     [ "$value" = "${field#*:}" ] || fail "PE header: ${field%%:*} is '$value', not ${field#*:}"
 done
+# ASLR and DEP: the loader may put the program at any address (x64: anywhere
+# in 64 bits), which takes its relocations too, and never runs its data.
+pe_flags() { # header field -> the flags objdump lists under it, one a line
+    awk -v name="$1" '$1 == name { on = 1; next } on && /^\t+[[:alnum:]_ ]+$/ { sub(/^\t+/, ""); print; next }
+                      { on = 0 }' <<<"$headers"
+}
+want="DYNAMIC_BASE NX_COMPAT"
+[ "$arch" = x86 ] || want="$want HIGH_ENTROPY_VA"
+for flag in $want; do
+    pe_flags DllCharacteristics | grep -qx "$flag" || fail "PE header: DllCharacteristics lacks $flag"
+done
+pe_flags Characteristics | grep -q . || fail "PE header: no Characteristics read"
+! pe_flags Characteristics | grep -qx "relocations stripped" ||
+    fail "PE header: relocations stripped, so the loader cannot move the program"
 # The manifest: the four Windows versions it is made for, and the DPI
 # awareness each understands.
 manifest=$(mktemp)
