@@ -13,6 +13,7 @@ Usage: site_browser.py --site DIR --url ADDRESS --native-driver PATH
 
 import argparse
 import functools
+import hashlib
 import http.server
 import json
 import os
@@ -22,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import xml.etree.ElementTree as ET
 from urllib.parse import urlsplit
@@ -42,15 +44,43 @@ NARROW_PHONE = {"deviceMetrics": {"width": 360, "height": 740, "pixelRatio": 3.0
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site; the server says what it does to a request: whether
+    it hangs (connects, never answers), which paths fail, and it notes the
+    bytes of each body it sends."""
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        path = urlsplit(self.path).path
+        if self.server.hanging.is_set():
+            self.server.released.wait(300)
+            self.close_connection = True
+            return
+        if path in self.server.failing:
+            self.send_error(503)
+            return
+        super().do_GET()
+
+    def copyfile(self, source, outputfile):
+        data = source.read()
+        outputfile.write(data)
+        self.server.served.append((urlsplit(self.path).path, len(data)))
 
 
 def start_server(site):
     handler = functools.partial(QuietHandler, directory=site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.hanging, server.released = threading.Event(), threading.Event()
+    server.failing, server.served = set(), []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def stop_server(server):
+    server.released.set()
+    server.shutdown()
+    server.server_close()
 
 
 def start_browser(profile, phone=True, language=None, metrics=PHONE):
@@ -423,7 +453,13 @@ def publish_release(site, name):
             f.write(changed)
     edit("index.html", lambda t: t.replace("<html ", '<html data-page="%s" ' % name, 1))
     edit("app.js", lambda t: t + "document.documentElement.dataset.script = '%s';\n" % name)
-    edit("sw.js", lambda t: re.sub(r"const RELEASE = '[^']*'", "const RELEASE = '%s'" % name, t))
+
+    def rehash(match):
+        path = os.path.join(site, "index.html" if match[1] == "./" else match[1])
+        with open(path, "rb") as f:
+            return "'%s': '%s'" % (match[1], hashlib.sha256(f.read()).hexdigest())
+    edit("sw.js", lambda t: re.sub(r"'([^']+)': '[0-9a-f]{64}'", rehash, re.sub(
+        r"const RELEASE = '[^']*'", "const RELEASE = '%s'" % name, t)))
 
 
 def release_shown(browser):
@@ -649,6 +685,108 @@ class Installable(unittest.TestCase):
             shutil.rmtree(profile, ignore_errors=True)
             server.server_close()
             shutil.rmtree(root, ignore_errors=True)
+
+
+def site_files(site):
+    """Each file of the site the worker keeps, by its address path."""
+    files = {}
+    for folder, _, names in os.walk(site):
+        for name in names:
+            path = os.path.relpath(os.path.join(folder, name), site).replace(os.sep, "/")
+            if not path.startswith("downloads/"):
+                files["/" + path] = os.path.getsize(os.path.join(folder, name))
+    return files
+
+
+def installed(browser):
+    """True once a worker controls the page and has kept the help pages too."""
+    return browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        (async () => {
+            if (!navigator.serviceWorker.controller) return false;
+            const reg = await navigator.serviceWorker.getRegistration();
+            if (!reg || !reg.active || reg.installing || reg.waiting) return false;
+            return !!(await caches.match('help/index.html'));
+        })().then(done, () => done(false));""")
+
+
+class WeakSignal(unittest.TestCase):
+    """The installed page on a bad connection, and what a first visit costs."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="belvano-release-")
+        self.site = os.path.join(self.root, "site")
+        shutil.copytree(ARGS.site, self.site)
+        self.server, self.address = start_server(self.site)
+        self.profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        self.browser = start_browser(self.profile)
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, self.profile, ignore_errors=True)
+        self.addCleanup(stop_server, self.server)
+        self.addCleanup(self.browser.quit)
+
+    def first_visit(self):
+        Page(self.browser, self.address)
+        WebDriverWait(self.browser, 60, poll_frequency=0.5).until(installed)
+
+    def test_first_visit_downloads_each_file_once(self):
+        self.first_visit()
+        served = list(self.server.served)
+        total = sum(size for _, size in served)
+        files = site_files(self.site)
+        paths = [path for path, _ in served]
+        print("\nfirst visit: %d bytes in %d replies; the site's files: %d bytes in %d"
+              % (total, len(served), sum(files.values()), len(files)), file=sys.stderr)
+        self.assertEqual(sorted(set(p for p in paths if paths.count(p) > 1)), [])
+        # The home page once, under either of its names.
+        self.assertLessEqual(paths.count("/") + paths.count("/index.html"), 1, paths)
+        # Nothing but what the page loads itself, its worker and the help pages.
+        loaded = self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
+        allowed = set(loaded) | {"/", "/sw.js"} | {p for p in files if p.startswith("/help/")}
+        self.assertEqual(sorted(set(paths) - allowed), [])
+
+    def test_hanging_server(self):
+        self.first_visit()
+        self.server.hanging.set()
+        started = time.monotonic()
+        page = Page(self.browser, self.address)
+        page.set_fields("1", "340", "0.5")
+        page.click("F")
+        ready = time.monotonic() - started
+        print("\nready in %.2f s from a server that never answers" % ready, file=sys.stderr)
+        self.assertEqual(page.fields(), ("680", "340", "0.5"))
+        self.assertEqual(self.browser.execute_script(
+            "return getComputedStyle(document.getElementById('BtnCalcF')).minHeight"), "44px")
+        self.assertLess(ready, 15)
+        load(self.browser, self.address + "help/index.html")
+        self.assertTrue(self.browser.find_element(By.TAG_NAME, "h1").text)
+
+    def test_release_whose_script_fails_then_offline(self):
+        self.first_visit()
+        first = kept(self.browser)
+        self.assertEqual(len(first), 1, first)
+        publish_release(self.site, "second")
+        self.server.failing.add("/app.js")
+        self.browser.get(self.address)
+        # The new worker tries, and fails, to keep the second release.
+        self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.getRegistration().then(r => r.update())
+                .then(() => done(), () => done());""")
+        time.sleep(3)
+        self.assertEqual(list(kept(self.browser)), list(first))
+        self.browser.set_network_conditions(offline=True, latency=0, download_throughput=0,
+                                            upload_throughput=0)
+        stop_server(self.server)
+        for visit in ("", "?utm_source=mail"):
+            with self.subTest(offline=visit):
+                page = Page(self.browser, self.address + visit)
+                self.assertEqual(release_shown(self.browser), ["", ""])
+                page.set_fields("1", "340", "0.5")
+                page.click("F")
+                self.assertEqual(page.fields(), ("680", "340", "0.5"))
+        self.assertEqual(list(kept(self.browser)), list(first))
 
 
 class GermanPage(unittest.TestCase):
