@@ -83,7 +83,7 @@ def stop_server(server):
     server.server_close()
 
 
-def start_browser(profile, phone=True, language=None, metrics=PHONE):
+def start_browser(profile, phone=True, language=None, metrics=PHONE, font_size=None):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
@@ -97,8 +97,14 @@ def start_browser(profile, phone=True, language=None, metrics=PHONE):
         options.add_experimental_option("mobileEmulation", metrics)
     else:
         options.add_argument("--window-size=1280,900")
+    prefs = {}
     if language:
-        options.add_experimental_option("prefs", {"intl.accept_languages": language})
+        prefs["intl.accept_languages"] = language
+    if font_size:
+        # The browser's own text size setting, as a reader sets it.
+        prefs["webkit.webprefs.default_font_size"] = font_size
+    if prefs:
+        options.add_experimental_option("prefs", prefs)
     # The console, where content policy violations are reported.
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
@@ -685,6 +691,91 @@ class Installable(unittest.TestCase):
             shutil.rmtree(profile, ignore_errors=True)
             server.server_close()
             shutil.rmtree(root, ignore_errors=True)
+
+
+class Reflow(unittest.TestCase):
+    """The calculator on a 360-pixel phone zoomed to 150 and 200 %, and with
+    the browser's text at 32 pixels: each button under its field, no control
+    on another or outside the box, every field as wide as 15 digits in its
+    own text, which is never smaller than the reader's."""
+
+    CHECK = """
+        const controls = [...document.querySelectorAll('.calculator label, .calculator input,'
+                                                        + ' .calculator button')];
+        const box = document.querySelector('.calculator').getBoundingClientRect();
+        const rects = controls.map(c => c.getBoundingClientRect());
+        const problems = [];
+        const name = (i) => controls[i].tagName + '#' + (controls[i].id || controls[i].htmlFor);
+        for (let i = 0; i < rects.length; ++i) {
+            const r = rects[i];
+            if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.right > innerWidth)
+                problems.push(name(i) + ' outside the box');
+            for (let j = i + 1; j < rects.length; ++j) {
+                const o = rects[j];
+                const w = Math.min(r.right, o.right) - Math.max(r.left, o.left);
+                const h = Math.min(r.bottom, o.bottom) - Math.max(r.top, o.top);
+                if (w > 0.5 && h > 0.5)
+                    problems.push(name(i) + ' on ' + name(j));
+            }
+        }
+        const canvas = document.createElement('canvas').getContext('2d');
+        const root = parseFloat(getComputedStyle(document.documentElement).fontSize);
+        ['EditHz', 'EditV', 'EditBochang'].forEach((id, i) => {
+            const field = document.getElementById(id);
+            const style = getComputedStyle(field);
+            canvas.font = style.font;
+            const digits = canvas.measureText('0'.repeat(15)).width;
+            const room = field.clientWidth - parseFloat(style.paddingLeft)
+                - parseFloat(style.paddingRight);
+            if (room < digits)
+                problems.push(id + ': ' + room.toFixed(1) + ' px for 15 digits of '
+                              + digits.toFixed(1));
+            if (parseFloat(style.fontSize) < root)
+                problems.push(id + ': text smaller than the reader sets');
+            const button = document.querySelectorAll('.calculator button')[i];
+            if (button.getBoundingClientRect().top < field.getBoundingClientRect().bottom)
+                problems.push(button.id + ' not under ' + id);
+        });
+        if (document.documentElement.scrollWidth > innerWidth)
+            problems.push('the page scrolls sideways');
+        return [root, innerWidth, problems];"""
+
+    def check(self, browser, zoom, text):
+        page = Page(browser, SERVER_ADDRESS)
+        page.set_fields("1", "340", "0.5")
+        page.click("F")
+        self.assertEqual(page.fields(), ("680", "340", "0.5"))
+        root, width, problems = browser.execute_script(self.CHECK)
+        self.assertEqual((root, width), (text, round(360 / zoom)))
+        self.assertEqual(problems, [])
+
+    def zoomed(self, zoom, scheme="light", font_size=None):
+        """A browser zoomed to zoom: fewer, larger CSS pixels on the same screen."""
+        profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        self.addCleanup(shutil.rmtree, profile, ignore_errors=True)
+        browser = start_browser(profile, font_size=font_size, metrics={"deviceMetrics": {
+            "width": round(360 / zoom), "height": round(740 / zoom), "pixelRatio": 3 * zoom}})
+        self.addCleanup(browser.quit)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        return browser
+
+    def test_zoom_and_large_text(self):
+        for zoom, text in ((1, 16), (1.5, 16), (2, 16), (1, 32)):
+            with self.subTest(zoom=zoom, text=text):
+                self.check(self.zoomed(zoom, font_size=text), zoom, text)
+
+    def test_zz_screenshots(self):
+        if not ARGS.screenshots:
+            self.skipTest("no screenshot folder given")
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        for zoom, scheme, name in ((2, "light", "web-phone-200.png"),
+                                   (2, "dark", "web-phone-200-dark.png"),
+                                   (1, "dark", "web-phone-dark.png")):
+            browser = self.zoomed(zoom, scheme)
+            self.check(browser, zoom, 16)
+            browser.execute_script("document.activeElement.blur(); scrollTo(0, 0)")
+            self.assertTrue(browser.save_screenshot(os.path.join(ARGS.screenshots, name)))
 
 
 def site_files(site):
