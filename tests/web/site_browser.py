@@ -53,7 +53,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         path = urlsplit(self.path).path
-        if self.server.hanging.is_set():
+        if self.server.hanging.is_set() or path in self.server.hanging_paths:
             self.server.released.wait(300)
             self.close_connection = True
             return
@@ -72,7 +72,7 @@ def start_server(site):
     handler = functools.partial(QuietHandler, directory=site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.hanging, server.released = threading.Event(), threading.Event()
-    server.failing, server.served = set(), []
+    server.failing, server.hanging_paths, server.served = set(), set(), []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 
@@ -278,6 +278,46 @@ class PhonePage(unittest.TestCase):
         self.page.click("F")
         self.assertEqual(self.page.message(), "")
         self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+
+    def test_error_marks_its_field(self):
+        # The field at fault is marked and takes the focus; the English
+        # message is read as English. A good click clears the mark.
+        cases = [
+            ("F", ("1", "x", "y"), "EditBochang"),
+            ("V", ("", "1", "1"), "EditHz"),
+            ("F", ("1", "1", "0"), "EditBochang"),
+            ("Wave", ("0", "0", "1"), "EditHz"),
+            ("V", ("1e200", "1", "1e200"), None),
+        ]
+        for button, texts, at_fault in cases:
+            with self.subTest(button=button, fields=texts):
+                self.page.set_fields(*texts)
+                self.page.click(button)
+                marked = self.browser.execute_script(
+                    "return [...document.querySelectorAll('[aria-invalid=true]')].map(e => e.id)")
+                self.assertEqual(marked, [at_fault] if at_fault else [])
+                if at_fault:
+                    self.assertEqual(self.browser.execute_script(
+                        "return document.activeElement.id"), at_fault)
+                self.assertEqual(self.browser.execute_script(
+                    "return document.getElementById('message').lang"), "en")
+        self.page.set_fields("1", "340", "0.5")
+        self.page.click("F")
+        self.assertEqual(self.browser.execute_script(
+            "return document.querySelectorAll('[aria-invalid]').length"), 0)
+        # Enter in a field goes on to the next one, and never computes.
+        self.browser.find_element(By.ID, "EditHz").click()
+        self.page.set_fields("7", "340", "0.5")
+        self.browser.find_element(By.ID, "EditHz").click()
+        order = []
+        for _ in range(3):
+            ActionChains(self.browser).send_keys(Keys.ENTER).perform()
+            order.append(self.browser.execute_script("return document.activeElement.id"))
+        self.assertEqual(order, ["EditV", "EditBochang", "BtnCalcF"])
+        self.assertEqual(self.page.fields(), ("7", "340", "0.5"))
+        self.assertEqual(self.browser.execute_script(
+            "return [...document.querySelectorAll('input')].map(e => e.enterKeyHint)"),
+            ["next"] * 3)
 
     def test_overlong_text_refused(self):
         # As the desktop program: a field holds 32767 characters; a paste that
@@ -836,6 +876,29 @@ class WeakSignal(unittest.TestCase):
             "return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
         allowed = set(loaded) | {"/", "/sw.js"} | {p for p in files if p.startswith("/help/")}
         self.assertEqual(sorted(set(paths) - allowed), [])
+
+    def test_waits_for_the_core_and_says_so(self):
+        # The core held back: the buttons wait, busy, with a word; the core
+        # was asked for with the page, before its script ran.
+        self.server.hanging_paths = {"/belvano-core.wasm"}
+        self.browser.get(self.address)
+        busy, status, disabled = self.browser.execute_script("""
+            return [document.getElementById('keys').getAttribute('aria-busy'),
+                    document.getElementById('status').textContent,
+                    document.getElementById('BtnCalcF').disabled];""")
+        self.assertEqual((busy, disabled), ("true", True))
+        self.assertIn("Loading the calculator", status)
+        self.server.hanging_paths = set()
+        self.server.released.set()
+        self.browser.refresh()
+        Page(self.browser, self.address)
+        busy, status = self.browser.execute_script("""
+            return [document.getElementById('keys').getAttribute('aria-busy'),
+                    document.getElementById('status').textContent];""")
+        self.assertEqual((busy, status), (None, ""))
+        preload = self.browser.execute_script(
+            "return [...document.querySelectorAll('link[rel=preload]')].map(l => l.href)")
+        self.assertEqual(preload, [self.address + "belvano-core.wasm"])
 
     def test_hanging_server(self):
         self.first_visit()
