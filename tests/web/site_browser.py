@@ -566,6 +566,26 @@ class EveryPage(unittest.TestCase):
                         .map(e => e.tagName + ' ' + e.textContent.slice(0, 40));""")
                 self.assertEqual(wide, [])
                 self.assertLessEqual(scroll, width)
+                # Links that stand alone are tall enough for a finger.
+                small = self.browser.execute_script("""
+                    return [...document.querySelectorAll(
+                            '.help a, .contents a, .nav a, .home a, .downloads li > a')]
+                        .filter(a => a.getBoundingClientRect().height < 44)
+                        .map(a => a.textContent);""")
+                self.assertEqual(small, [])
+                if page:
+                    # A help page: its text in <main>, a way back to the
+                    # calculator, a description, the icon and a theme colour.
+                    head = self.browser.execute_script("""
+                        const q = (s) => document.querySelector(s);
+                        return [!!q('main h1'), q('.home a') && q('.home a').href,
+                                !!(q('meta[name=description]') || {}).content,
+                                q('link[rel=icon]') && q('link[rel=icon]').href,
+                                !!q('meta[name=theme-color]')];""")
+                    self.assertEqual(head[:3], [True, SERVER_ADDRESS, True])
+                    self.assertTrue(head[4])
+                    with urlopen(head[3]) as reply:
+                        self.assertEqual(reply.status, 200)
         if ARGS.screenshots:
             # The worked examples, whose table scrolls inside itself.
             load(self.browser, SERVER_ADDRESS + "help/formula.html")
@@ -804,6 +824,26 @@ class Reflow(unittest.TestCase):
         for zoom, text in ((1, 16), (1.5, 16), (2, 16), (1, 32)):
             with self.subTest(zoom=zoom, text=text):
                 self.check(self.zoomed(zoom, font_size=text), zoom, text)
+
+    def test_field_borders(self):
+        # A field's edge stands out 3:1 from the box and from the field, light and dark.
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                browser = self.zoomed(1, scheme)
+                Page(browser, SERVER_ADDRESS)
+                ratios = browser.execute_script("""
+                    const lum = (c) => {
+                        const [r, g, b] = c.match(/[\\d.]+/g).slice(0, 3).map(Number).map(v => {
+                            v /= 255;
+                            return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+                        return 0.2126 * r + 0.7152 * g + 0.0722 * b; };
+                    const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+                                              return (x + 0.05) / (y + 0.05); };
+                    const field = getComputedStyle(document.getElementById('EditHz'));
+                    const box = getComputedStyle(document.querySelector('.calculator'));
+                    return [ratio(field.borderTopColor, box.backgroundColor),
+                            ratio(field.borderTopColor, field.backgroundColor)];""")
+                self.assertGreaterEqual(min(ratios), 3, ratios)
 
     def test_zz_screenshots(self):
         if not ARGS.screenshots:
