@@ -102,7 +102,7 @@ done
 # when that is missing or was installed from another lock.
 npm_audits() {
     local dir
-    dir=$(cd "$(dirname "$0")/../tests/web" && pwd)
+    dir=$(CDPATH= cd -- "$(dirname -- "$0")/../tests/web" && pwd)
     [ "$group" = test ] || return 0
     if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.belvano-installed-lock"; then
         echo "Installing the site's audit tools (npm ci in tests/web)"
