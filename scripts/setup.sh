@@ -100,7 +100,24 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The site's audits (axe-core, Lighthouse) are npm packages, pinned by the
+# lock file beside their package.json: installed into tests/web/node_modules
+# when that is missing or was installed from another lock.
+npm_audits() {
+    local dir
+    dir=$(CDPATH= cd -- "$(dirname -- "$0")/../tests/web" && pwd)
+    [ "$group" = test ] || return 0
+    if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.belvano-installed-lock"; then
+        echo "Installing the site's audit tools (npm ci in tests/web)"
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        cp "$dir/package-lock.json" "$dir/node_modules/.belvano-installed-lock"
+    fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+    npm_audits
+    exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=()
@@ -118,3 +135,4 @@ for p in "${missing[@]}"; do
 done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+npm_audits

@@ -29,12 +29,63 @@
     const fields = fieldIds.map((id) => document.getElementById(id));
     const buttons = buttonIds.map((id) => document.getElementById(id));
     const message = document.getElementById('message');
+    const keys = document.getElementById('keys');
+    const status = document.getElementById('status');
 
     function showMessage(text) {
         // Emptied first so that the same message twice is announced twice.
         message.textContent = '';
+        // The core's messages are English: read with an English voice.
+        if (text && !/[\u3400-\u9fff]/.test(text))
+            message.lang = 'en';
+        else
+            message.removeAttribute('lang');
         message.textContent = text;
     }
+
+    function markField(field) {
+        fields.forEach((other) => {
+            if (other === field) {
+                other.setAttribute('aria-invalid', 'true');
+                other.setAttribute('aria-describedby', 'message');
+            } else {
+                other.removeAttribute('aria-invalid');
+                other.removeAttribute('aria-describedby');
+            }
+        });
+        if (field)
+            field.focus();
+    }
+
+    // The field an error is about: the one whose text did not read (the
+    // fields are read wavelength, frequency, speed, the first bad one is
+    // named), or the divisor of a division by zero; none for an overflow.
+    function faultyField(button, text) {
+        for (const index of [2, 0, 1]) {
+            if (text === "'" + fields[index].value + "' is not a valid floating point value.")
+                return fields[index];
+        }
+        if (text === 'Floating point division by zero.' || text === 'Invalid floating point operation.')
+            return button === 0 ? fields[2] : button === 2 ? fields[0] : null;
+        return null;
+    }
+
+    // Enter in a field moves on, as Tab does, and never computes: a phone's
+    // keyboard shows it as "next" (enterkeyhint).
+    fields.forEach((field, index) => {
+        field.addEventListener('keydown', (event) => {
+            if (event.key !== 'Enter' || event.isComposing || event.altKey || event.ctrlKey
+                || event.metaKey || event.shiftKey)
+                return;
+            event.preventDefault();
+            const next = index + 1 < fields.length ? fields[index + 1] : buttons[0];
+            next.focus();
+        });
+        field.addEventListener('input', () => {
+            field.removeAttribute('aria-invalid');
+            field.removeAttribute('aria-describedby');
+        });
+    });
 
     function start(core) {
         const fieldBuffer = core.cwrap('BelvanoFieldBuffer', 'number', ['number', 'number']);
@@ -63,8 +114,11 @@
                 for (let i = 0; i < 3; ++i)
                     fields[i].value = readResult(i);
                 showMessage('');
+                markField(null);
             } else {
-                showMessage(readResult(-1));
+                const text = readResult(-1);
+                showMessage(text);
+                markField(faultyField(button, text));
             }
         }
 
@@ -101,6 +155,8 @@
             button.addEventListener('click', () => onClick(index));
             button.disabled = false;
         });
+        keys.removeAttribute('aria-busy');
+        status.textContent = '';
         document.documentElement.dataset.ready = 'true';
     }
 
@@ -109,6 +165,8 @@
         navigator.serviceWorker.register('sw.js').catch(() => undefined);
 
     BelvanoCore().then(start, () => {
+        keys.removeAttribute('aria-busy');
+        status.textContent = '';
         showMessage('计算器无法加载。The calculator could not be loaded.');
     });
 })();

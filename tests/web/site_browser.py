@@ -13,6 +13,7 @@ Usage: site_browser.py --site DIR --url ADDRESS --native-driver PATH
 
 import argparse
 import functools
+import hashlib
 import http.server
 import json
 import os
@@ -22,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import xml.etree.ElementTree as ET
 from urllib.parse import urlsplit
@@ -42,18 +44,46 @@ NARROW_PHONE = {"deviceMetrics": {"width": 360, "height": 740, "pixelRatio": 3.0
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site; the server says what it does to a request: whether
+    it hangs (connects, never answers), which paths fail, and it notes the
+    bytes of each body it sends."""
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        path = urlsplit(self.path).path
+        if self.server.hanging.is_set() or path in self.server.hanging_paths:
+            self.server.released.wait(300)
+            self.close_connection = True
+            return
+        if path in self.server.failing:
+            self.send_error(503)
+            return
+        super().do_GET()
+
+    def copyfile(self, source, outputfile):
+        data = source.read()
+        outputfile.write(data)
+        self.server.served.append((urlsplit(self.path).path, len(data)))
 
 
 def start_server(site):
     handler = functools.partial(QuietHandler, directory=site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.hanging, server.released = threading.Event(), threading.Event()
+    server.failing, server.hanging_paths, server.served = set(), set(), []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 
 
-def start_browser(profile, phone=True, language=None, metrics=PHONE):
+def stop_server(server):
+    server.released.set()
+    server.shutdown()
+    server.server_close()
+
+
+def start_browser(profile, phone=True, language=None, metrics=PHONE, font_size=None):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
@@ -67,8 +97,14 @@ def start_browser(profile, phone=True, language=None, metrics=PHONE):
         options.add_experimental_option("mobileEmulation", metrics)
     else:
         options.add_argument("--window-size=1280,900")
+    prefs = {}
     if language:
-        options.add_experimental_option("prefs", {"intl.accept_languages": language})
+        prefs["intl.accept_languages"] = language
+    if font_size:
+        # The browser's own text size setting, as a reader sets it.
+        prefs["webkit.webprefs.default_font_size"] = font_size
+    if prefs:
+        options.add_experimental_option("prefs", prefs)
     # The console, where content policy violations are reported.
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
@@ -242,6 +278,46 @@ class PhonePage(unittest.TestCase):
         self.page.click("F")
         self.assertEqual(self.page.message(), "")
         self.assertEqual(self.page.fields(), ("680", "340", "0.5"))
+
+    def test_error_marks_its_field(self):
+        # The field at fault is marked and takes the focus; the English
+        # message is read as English. A good click clears the mark.
+        cases = [
+            ("F", ("1", "x", "y"), "EditBochang"),
+            ("V", ("", "1", "1"), "EditHz"),
+            ("F", ("1", "1", "0"), "EditBochang"),
+            ("Wave", ("0", "0", "1"), "EditHz"),
+            ("V", ("1e200", "1", "1e200"), None),
+        ]
+        for button, texts, at_fault in cases:
+            with self.subTest(button=button, fields=texts):
+                self.page.set_fields(*texts)
+                self.page.click(button)
+                marked = self.browser.execute_script(
+                    "return [...document.querySelectorAll('[aria-invalid=true]')].map(e => e.id)")
+                self.assertEqual(marked, [at_fault] if at_fault else [])
+                if at_fault:
+                    self.assertEqual(self.browser.execute_script(
+                        "return document.activeElement.id"), at_fault)
+                self.assertEqual(self.browser.execute_script(
+                    "return document.getElementById('message').lang"), "en")
+        self.page.set_fields("1", "340", "0.5")
+        self.page.click("F")
+        self.assertEqual(self.browser.execute_script(
+            "return document.querySelectorAll('[aria-invalid]').length"), 0)
+        # Enter in a field goes on to the next one, and never computes.
+        self.browser.find_element(By.ID, "EditHz").click()
+        self.page.set_fields("7", "340", "0.5")
+        self.browser.find_element(By.ID, "EditHz").click()
+        order = []
+        for _ in range(3):
+            ActionChains(self.browser).send_keys(Keys.ENTER).perform()
+            order.append(self.browser.execute_script("return document.activeElement.id"))
+        self.assertEqual(order, ["EditV", "EditBochang", "BtnCalcF"])
+        self.assertEqual(self.page.fields(), ("7", "340", "0.5"))
+        self.assertEqual(self.browser.execute_script(
+            "return [...document.querySelectorAll('input')].map(e => e.enterKeyHint)"),
+            ["next"] * 3)
 
     def test_overlong_text_refused(self):
         # As the desktop program: a field holds 32767 characters; a paste that
@@ -423,7 +499,13 @@ def publish_release(site, name):
             f.write(changed)
     edit("index.html", lambda t: t.replace("<html ", '<html data-page="%s" ' % name, 1))
     edit("app.js", lambda t: t + "document.documentElement.dataset.script = '%s';\n" % name)
-    edit("sw.js", lambda t: re.sub(r"const RELEASE = '[^']*'", "const RELEASE = '%s'" % name, t))
+
+    def rehash(match):
+        path = os.path.join(site, "index.html" if match[1] == "./" else match[1])
+        with open(path, "rb") as f:
+            return "'%s': '%s'" % (match[1], hashlib.sha256(f.read()).hexdigest())
+    edit("sw.js", lambda t: re.sub(r"'([^']+)': '[0-9a-f]{64}'", rehash, re.sub(
+        r"const RELEASE = '[^']*'", "const RELEASE = '%s'" % name, t)))
 
 
 def release_shown(browser):
@@ -484,6 +566,26 @@ class EveryPage(unittest.TestCase):
                         .map(e => e.tagName + ' ' + e.textContent.slice(0, 40));""")
                 self.assertEqual(wide, [])
                 self.assertLessEqual(scroll, width)
+                # Links that stand alone are tall enough for a finger.
+                small = self.browser.execute_script("""
+                    return [...document.querySelectorAll(
+                            '.help a, .contents a, .nav a, .home a, .downloads li > a')]
+                        .filter(a => a.getBoundingClientRect().height < 44)
+                        .map(a => a.textContent);""")
+                self.assertEqual(small, [])
+                if page:
+                    # A help page: its text in <main>, a way back to the
+                    # calculator, a description, the icon and a theme colour.
+                    head = self.browser.execute_script("""
+                        const q = (s) => document.querySelector(s);
+                        return [!!q('main h1'), q('.home a') && q('.home a').href,
+                                !!(q('meta[name=description]') || {}).content,
+                                q('link[rel=icon]') && q('link[rel=icon]').href,
+                                !!q('meta[name=theme-color]')];""")
+                    self.assertEqual(head[:3], [True, SERVER_ADDRESS, True])
+                    self.assertTrue(head[4])
+                    with urlopen(head[3]) as reply:
+                        self.assertEqual(reply.status, 200)
         if ARGS.screenshots:
             # The worked examples, whose table scrolls inside itself.
             load(self.browser, SERVER_ADDRESS + "help/formula.html")
@@ -649,6 +751,236 @@ class Installable(unittest.TestCase):
             shutil.rmtree(profile, ignore_errors=True)
             server.server_close()
             shutil.rmtree(root, ignore_errors=True)
+
+
+class Reflow(unittest.TestCase):
+    """The calculator on a 360-pixel phone zoomed to 150 and 200 %, and with
+    the browser's text at 32 pixels: each button under its field, no control
+    on another or outside the box, every field as wide as 15 digits in its
+    own text, which is never smaller than the reader's."""
+
+    CHECK = """
+        const controls = [...document.querySelectorAll('.calculator label, .calculator input,'
+                                                        + ' .calculator button')];
+        const box = document.querySelector('.calculator').getBoundingClientRect();
+        const rects = controls.map(c => c.getBoundingClientRect());
+        const problems = [];
+        const name = (i) => controls[i].tagName + '#' + (controls[i].id || controls[i].htmlFor);
+        for (let i = 0; i < rects.length; ++i) {
+            const r = rects[i];
+            if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.right > innerWidth)
+                problems.push(name(i) + ' outside the box');
+            for (let j = i + 1; j < rects.length; ++j) {
+                const o = rects[j];
+                const w = Math.min(r.right, o.right) - Math.max(r.left, o.left);
+                const h = Math.min(r.bottom, o.bottom) - Math.max(r.top, o.top);
+                if (w > 0.5 && h > 0.5)
+                    problems.push(name(i) + ' on ' + name(j));
+            }
+        }
+        const canvas = document.createElement('canvas').getContext('2d');
+        const root = parseFloat(getComputedStyle(document.documentElement).fontSize);
+        ['EditHz', 'EditV', 'EditBochang'].forEach((id, i) => {
+            const field = document.getElementById(id);
+            const style = getComputedStyle(field);
+            canvas.font = style.font;
+            const digits = canvas.measureText('0'.repeat(15)).width;
+            const room = field.clientWidth - parseFloat(style.paddingLeft)
+                - parseFloat(style.paddingRight);
+            if (room < digits)
+                problems.push(id + ': ' + room.toFixed(1) + ' px for 15 digits of '
+                              + digits.toFixed(1));
+            if (parseFloat(style.fontSize) < root)
+                problems.push(id + ': text smaller than the reader sets');
+            const button = document.querySelectorAll('.calculator button')[i];
+            if (button.getBoundingClientRect().top < field.getBoundingClientRect().bottom)
+                problems.push(button.id + ' not under ' + id);
+        });
+        if (document.documentElement.scrollWidth > innerWidth)
+            problems.push('the page scrolls sideways');
+        return [root, innerWidth, problems];"""
+
+    def check(self, browser, zoom, text):
+        page = Page(browser, SERVER_ADDRESS)
+        page.set_fields("1", "340", "0.5")
+        page.click("F")
+        self.assertEqual(page.fields(), ("680", "340", "0.5"))
+        root, width, problems = browser.execute_script(self.CHECK)
+        self.assertEqual((root, width), (text, round(360 / zoom)))
+        self.assertEqual(problems, [])
+
+    def zoomed(self, zoom, scheme="light", font_size=None):
+        """A browser zoomed to zoom: fewer, larger CSS pixels on the same screen."""
+        profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        self.addCleanup(shutil.rmtree, profile, ignore_errors=True)
+        browser = start_browser(profile, font_size=font_size, metrics={"deviceMetrics": {
+            "width": round(360 / zoom), "height": round(740 / zoom), "pixelRatio": 3 * zoom}})
+        self.addCleanup(browser.quit)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        return browser
+
+    def test_zoom_and_large_text(self):
+        for zoom, text in ((1, 16), (1.5, 16), (2, 16), (1, 32)):
+            with self.subTest(zoom=zoom, text=text):
+                self.check(self.zoomed(zoom, font_size=text), zoom, text)
+
+    def test_field_borders(self):
+        # A field's edge stands out 3:1 from the box and from the field, light and dark.
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                browser = self.zoomed(1, scheme)
+                Page(browser, SERVER_ADDRESS)
+                ratios = browser.execute_script("""
+                    const lum = (c) => {
+                        const [r, g, b] = c.match(/[\\d.]+/g).slice(0, 3).map(Number).map(v => {
+                            v /= 255;
+                            return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+                        return 0.2126 * r + 0.7152 * g + 0.0722 * b; };
+                    const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+                                              return (x + 0.05) / (y + 0.05); };
+                    const field = getComputedStyle(document.getElementById('EditHz'));
+                    const box = getComputedStyle(document.querySelector('.calculator'));
+                    return [ratio(field.borderTopColor, box.backgroundColor),
+                            ratio(field.borderTopColor, field.backgroundColor)];""")
+                self.assertGreaterEqual(min(ratios), 3, ratios)
+
+    def test_zz_screenshots(self):
+        if not ARGS.screenshots:
+            self.skipTest("no screenshot folder given")
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        for zoom, scheme, name in ((2, "light", "web-phone-200.png"),
+                                   (2, "dark", "web-phone-200-dark.png"),
+                                   (1, "dark", "web-phone-dark.png")):
+            browser = self.zoomed(zoom, scheme)
+            self.check(browser, zoom, 16)
+            browser.execute_script("document.activeElement.blur(); scrollTo(0, 0)")
+            self.assertTrue(browser.save_screenshot(os.path.join(ARGS.screenshots, name)))
+
+
+def site_files(site):
+    """Each file of the site the worker keeps, by its address path."""
+    files = {}
+    for folder, _, names in os.walk(site):
+        for name in names:
+            path = os.path.relpath(os.path.join(folder, name), site).replace(os.sep, "/")
+            if not path.startswith("downloads/"):
+                files["/" + path] = os.path.getsize(os.path.join(folder, name))
+    return files
+
+
+def installed(browser):
+    """True once a worker controls the page and has kept the help pages too."""
+    return browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        (async () => {
+            if (!navigator.serviceWorker.controller) return false;
+            const reg = await navigator.serviceWorker.getRegistration();
+            if (!reg || !reg.active || reg.installing || reg.waiting) return false;
+            return !!(await caches.match('help/index.html'));
+        })().then(done, () => done(false));""")
+
+
+class WeakSignal(unittest.TestCase):
+    """The installed page on a bad connection, and what a first visit costs."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="belvano-release-")
+        self.site = os.path.join(self.root, "site")
+        shutil.copytree(ARGS.site, self.site)
+        self.server, self.address = start_server(self.site)
+        self.profile = tempfile.mkdtemp(prefix="belvano-chromium-")
+        self.browser = start_browser(self.profile)
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, self.profile, ignore_errors=True)
+        self.addCleanup(stop_server, self.server)
+        self.addCleanup(self.browser.quit)
+
+    def first_visit(self):
+        Page(self.browser, self.address)
+        WebDriverWait(self.browser, 60, poll_frequency=0.5).until(installed)
+
+    def test_first_visit_downloads_each_file_once(self):
+        self.first_visit()
+        served = list(self.server.served)
+        total = sum(size for _, size in served)
+        files = site_files(self.site)
+        paths = [path for path, _ in served]
+        print("\nfirst visit: %d bytes in %d replies; the site's files: %d bytes in %d"
+              % (total, len(served), sum(files.values()), len(files)), file=sys.stderr)
+        self.assertEqual(sorted(set(p for p in paths if paths.count(p) > 1)), [])
+        # The home page once, under either of its names.
+        self.assertLessEqual(paths.count("/") + paths.count("/index.html"), 1, paths)
+        # Nothing but what the page loads itself, its worker and the help pages.
+        loaded = self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
+        allowed = set(loaded) | {"/", "/sw.js"} | {p for p in files if p.startswith("/help/")}
+        self.assertEqual(sorted(set(paths) - allowed), [])
+
+    def test_waits_for_the_core_and_says_so(self):
+        # The core held back: the buttons wait, busy, with a word; the core
+        # was asked for with the page, before its script ran.
+        self.server.hanging_paths = {"/belvano-core.wasm"}
+        self.browser.get(self.address)
+        busy, status, disabled = self.browser.execute_script("""
+            return [document.getElementById('keys').getAttribute('aria-busy'),
+                    document.getElementById('status').textContent,
+                    document.getElementById('BtnCalcF').disabled];""")
+        self.assertEqual((busy, disabled), ("true", True))
+        self.assertIn("Loading the calculator", status)
+        self.server.hanging_paths = set()
+        self.server.released.set()
+        self.browser.refresh()
+        Page(self.browser, self.address)
+        busy, status = self.browser.execute_script("""
+            return [document.getElementById('keys').getAttribute('aria-busy'),
+                    document.getElementById('status').textContent];""")
+        self.assertEqual((busy, status), (None, ""))
+        preload = self.browser.execute_script(
+            "return [...document.querySelectorAll('link[rel=preload]')].map(l => l.href)")
+        self.assertEqual(preload, [self.address + "belvano-core.wasm"])
+
+    def test_hanging_server(self):
+        self.first_visit()
+        self.server.hanging.set()
+        started = time.monotonic()
+        page = Page(self.browser, self.address)
+        page.set_fields("1", "340", "0.5")
+        page.click("F")
+        ready = time.monotonic() - started
+        print("\nready in %.2f s from a server that never answers" % ready, file=sys.stderr)
+        self.assertEqual(page.fields(), ("680", "340", "0.5"))
+        self.assertEqual(self.browser.execute_script(
+            "return getComputedStyle(document.getElementById('BtnCalcF')).minHeight"), "44px")
+        self.assertLess(ready, 15)
+        load(self.browser, self.address + "help/index.html")
+        self.assertTrue(self.browser.find_element(By.TAG_NAME, "h1").text)
+
+    def test_release_whose_script_fails_then_offline(self):
+        self.first_visit()
+        first = kept(self.browser)
+        self.assertEqual(len(first), 1, first)
+        publish_release(self.site, "second")
+        self.server.failing.add("/app.js")
+        self.browser.get(self.address)
+        # The new worker tries, and fails, to keep the second release.
+        self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.getRegistration().then(r => r.update())
+                .then(() => done(), () => done());""")
+        time.sleep(3)
+        self.assertEqual(list(kept(self.browser)), list(first))
+        self.browser.set_network_conditions(offline=True, latency=0, download_throughput=0,
+                                            upload_throughput=0)
+        stop_server(self.server)
+        for visit in ("", "?utm_source=mail"):
+            with self.subTest(offline=visit):
+                page = Page(self.browser, self.address + visit)
+                self.assertEqual(release_shown(self.browser), ["", ""])
+                page.set_fields("1", "340", "0.5")
+                page.click("F")
+                self.assertEqual(page.fields(), ("680", "340", "0.5"))
+        self.assertEqual(list(kept(self.browser)), list(first))
 
 
 class GermanPage(unittest.TestCase):
