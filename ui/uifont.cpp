@@ -5,7 +5,7 @@
 QFont UiFont(int pixelSize) {
     // Latin text first from a face that tells 1, l and I apart: the Song
     // faces draw them alike. It is fixed-width, as the Song faces' own Latin
-    // is, and fonts-dejavu-core is on nearly every Debian system. Chinese,
+    // is; the package depends on fonts-dejavu-core, which has it. Chinese,
     // which it lacks, comes from the Song faces, in the order a Chinese
     // desktop would offer them. Qt takes the first one installed and finds
     // any other CJK face for glyphs the chosen ones lack, so no caption ever

@@ -53,6 +53,7 @@ echo "Depends: $depends"
 [[ "$depends" == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (dpkg-shlibdeps not run?)"
 [[ "$depends" == *libqt6gui6* ]] || fail "Depends lacks libqt6gui6, which holds the X11 platform plugin"
 [[ "$depends" == *fonts-arphic-uming* ]] || fail "Depends lacks a CJK font"
+[[ "$depends" == *fonts-dejavu-core* ]] || fail "Depends lacks the Latin face, fonts-dejavu-core"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Recommends: $recommends"
 for p in xdg-utils xchm; do
