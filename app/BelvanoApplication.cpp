@@ -12,10 +12,9 @@
 BelvanoApplication::BelvanoApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("belvano"));
     setApplicationVersion(QString::fromUtf8(product::kProductVersion));
-    // The 32 × 32 picture only, read by the built-in PNG reader: an SVG, or
-    // a file left to Qt's format detection, loads every image plugin.
-    // Desktops take the scalable icon from the installed theme instead.
-    setWindowIcon(QIcon(ProgramIcon()));
+    // Baked pictures at the icon theme's sizes: an SVG, or a file left to
+    // Qt's format detection, loads every image plugin.
+    setWindowIcon(ProgramWindowIcon());
     setStyle(new ProgramStyle);
     LoadQtTranslation();
 }

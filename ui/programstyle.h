@@ -17,6 +17,9 @@ QPixmap BakedPixmap(const QString& name);
 // The program's 32 × 32 icon.
 QPixmap ProgramIcon();
 
+// The program's icon at the desktop icon theme's sizes up to 128, for its windows.
+QIcon ProgramWindowIcon();
+
 // The platform style with two start-up costs taken away, the pixels unchanged:
 // - group box frames are painted in bands a few dozen rows high: Qt's raster
 //   engine hands a pixmap fill taller than about a hundred rows to a pool of
