@@ -24,7 +24,10 @@ QFont UiFont(int pixelSize) {
     };
     QFont font;
     font.setFamilies(kFaces);
-    font.setStyleHint(QFont::Serif);
+    // Fixed-width as the first face is: with the serif hint, fontconfig's
+    // fallbacks under a Chinese locale put DejaVu Serif in too, whose file
+    // cost start-up some 170 kB of memory for no glyph shown.
+    font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(pixelSize);
     return font;
 }
