@@ -693,25 +693,29 @@ private slots:
     }
 
     // A line break ends a paste there: the field keeps the text before it and
-    // what it held around the cursor, as a Windows edit and a browser's input do.
+    // what it held around the cursor, as a Windows edit and a browser's input
+    // do, and the paste is undone as any other.
     void pasteEndsAtLineBreak_data() {
         QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("selected");  // characters selected after the cursor
         QTest::addColumn<QString>("shown"); // the field held "0.5", the cursor after "0."
         // clang-format off
-        QTest::newRow("no line break")       << QStringLiteral("34")       << QStringLiteral("0.345");
-        QTest::newRow("ends in LF")          << QStringLiteral("340\n")    << QStringLiteral("0.3405");
-        QTest::newRow("ends in CR LF")       << QStringLiteral("340\r\n")  << QStringLiteral("0.3405");
-        QTest::newRow("a second line")       << QStringLiteral("340\n0.5") << QStringLiteral("0.3405");
-        QTest::newRow("starts with a break") << QStringLiteral("\n340")    << QStringLiteral("0.5");
+        QTest::newRow("no line break")       << QStringLiteral("34")       << 0 << QStringLiteral("0.345");
+        QTest::newRow("ends in LF")          << QStringLiteral("340\n")    << 0 << QStringLiteral("0.3405");
+        QTest::newRow("ends in CR LF")       << QStringLiteral("340\r\n")  << 0 << QStringLiteral("0.3405");
+        QTest::newRow("a second line")       << QStringLiteral("340\n0.5") << 0 << QStringLiteral("0.3405");
+        QTest::newRow("starts with a break") << QStringLiteral("\n340")    << 0 << QStringLiteral("0.5");
+        QTest::newRow("over a selection")    << QStringLiteral("340\n")    << 1 << QStringLiteral("0.340");
         // clang-format on
     }
     void pasteEndsAtLineBreak() {
         QFETCH(QString, pasted);
+        QFETCH(int, selected);
         QFETCH(QString, shown);
         QLineEdit* edit = Child<QLineEdit>(Window(), "EditBochang");
         edit->setText(QStringLiteral("0.5"));
         edit->setFocus();
-        edit->setCursorPosition(2);
+        edit->setSelection(2, selected);
         QGuiApplication::clipboard()->setText(pasted);
         const BoxReading box = RunAndReadBox([&] {
             QTest::keySequence(edit, QKeySequence::Paste);
@@ -719,7 +723,12 @@ private slots:
         });
         QVERIFY(!box.shown);
         QCOMPARE(edit->text(), shown);
-        QCOMPARE(edit->cursorPosition(), shown.size() - 1);
+        QCOMPARE(edit->cursorPosition(), shown.size() - 1 + selected);
+        // One undo takes the paste back, one redo brings it again.
+        QTest::keySequence(edit, QKeySequence::Undo);
+        QCOMPARE(edit->text(), QStringLiteral("0.5"));
+        QTest::keySequence(edit, QKeySequence::Redo);
+        QCOMPARE(edit->text(), shown);
     }
 
     void overlongWarningText() {
