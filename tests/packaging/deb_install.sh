@@ -17,6 +17,7 @@ if dpkg-query -W -f='${Status}' belvano 2>/dev/null | grep -q 'install ok instal
 fi
 
 app_id=org.belvano.Belvano
+component_id=org.belvano.belvano # the AppStream component's
 user=belvano-ci
 installed=0
 created_user=0
@@ -73,7 +74,7 @@ files=(
     "/usr/share/applications/$app_id.desktop"
     "/usr/share/icons/hicolor/32x32/apps/$app_id.png"
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
-    "/usr/share/metainfo/$app_id.metainfo.xml"
+    "/usr/share/metainfo/$component_id.metainfo.xml"
     /usr/share/doc/belvano/copyright
     /usr/share/belvano/belvano.chm
 )
