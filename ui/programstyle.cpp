@@ -173,3 +173,10 @@ QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption* optio
     }
     return QProxyStyle::standardIcon(which, option, widget);
 }
+
+int ProgramStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+    if (hint == SH_Widget_Animation_Duration)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
