@@ -7,6 +7,7 @@ set -euo pipefail
 build=$1
 config=${2:-}
 app_id=org.belvano.Belvano
+component_id=org.belvano.belvano # AppStream's, in lower case
 
 for tool in desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null; then
@@ -26,7 +27,7 @@ fail() {
 }
 
 desktop=$root/share/applications/$app_id.desktop
-metainfo=$root/share/metainfo/$app_id.metainfo.xml
+metainfo=$root/share/metainfo/$component_id.metainfo.xml
 for f in "$root/bin/belvano" "$desktop" "$metainfo" \
     "$root/share/icons/hicolor/scalable/apps/$app_id.svg"; do
     [ -f "$f" ] || fail "not installed: ${f#"$dest"}"
@@ -50,7 +51,10 @@ hints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate"
 hints=$(printf '%s\n' "$hints" |
     grep -v 'value "Education;Physics;Utility;Calculator;" .* contains more than one main category' || true)
 [ -z "$hints" ] || fail "desktop-file-validate: $hints"
-appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
+# It exits 0 on pedantic notes too: anything it notes fails here.
+notes=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $notes"
+notes=$(printf '%s\n' "$notes" | grep -E '^[EWIP]: ' || true)
+[ -z "$notes" ] || fail "appstreamcli validate: $notes"
 # The tree check also resolves the launchable against the installed desktop entry.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 

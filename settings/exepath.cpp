@@ -10,8 +10,11 @@
 #include <mach-o/dyld.h>
 #include <vector>
 #else
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +74,29 @@ bool ReadLine(std::FILE* file, std::string& line) {
     return c != EOF || !line.empty();
 }
 
+// A number in base at the front of text, taken off it; false if none is there.
+bool TakeNumber(std::string_view& text, int base, unsigned long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end == text.data())
+        return false;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return true;
+}
+
+// Takes off text the character c, if it starts with it.
+bool TakeChar(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c)
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// Takes off text the field at its front and the spaces after it.
+void SkipField(std::string_view& text) {
+    text.remove_prefix(std::min(text.find(' '), text.size()));
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 // The file mapped at address, from the process's memory map, which names
 // files whatever their path's length.
 MappedFile MappedFileAt(unsigned long address) {
@@ -82,16 +108,21 @@ MappedFile MappedFileAt(unsigned long address) {
     MappedFile found;
     std::string line;
     while (ReadLine(maps, line)) {
-        // "start-end perms offset dev inode    path"
+        // "start-end perms offset dev inode    path", read by hand: sscanf
+        // would bring libc's scanf code into start-up's memory for this alone.
         unsigned long start = 0;
         unsigned long end = 0;
         unsigned long inode = 0;
-        int consumed = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %lu %n", &start, &end, &inode,
-                        &consumed) < 3 ||
-            consumed == 0 || address < start || address >= end)
+        std::string_view rest = line;
+        if (!TakeNumber(rest, 16, start) || !TakeChar(rest, '-') || !TakeNumber(rest, 16, end) ||
+            !TakeChar(rest, ' ') || address < start || address >= end)
             continue;
-        const size_t slash = line.find('/', static_cast<size_t>(consumed));
+        SkipField(rest); // perms
+        SkipField(rest); // offset
+        SkipField(rest); // dev
+        if (!TakeNumber(rest, 10, inode))
+            continue;
+        const size_t slash = line.find('/', line.size() - rest.size());
         if (slash != std::string::npos) {
             found.path = line.substr(slash);
             found.inode = inode;

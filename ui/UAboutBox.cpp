@@ -28,5 +28,5 @@ TAboutBox::TAboutBox(QWidget* parent)
 TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::FirstShow() {
-    FitLabelHeights(this);
+    FitLabels(this);
 }

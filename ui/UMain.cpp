@@ -12,6 +12,7 @@
 #include "ui/uifont.h"
 #include "ui_TFRMMAIN.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
@@ -72,6 +73,10 @@ TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     connect(ui->BtnCalcV, &QPushButton::clicked, this, Trapped(this, &TFrmMain::BtnCalcVClick));
     connect(ui->BtnCalceWave, &QPushButton::clicked, this,
             Trapped(this, &TFrmMain::BtnCalceWaveClick));
+    // Keys, not texts to parse: parsing asks the catalogue of Qt's texts for
+    // the modifiers' names at start-up.
+    ui->MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ui->MnuContent->setShortcut(QKeySequence(Qt::Key_F1));
     connect(ui->MnuExit, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuExitClick));
     connect(ui->MnuSet, &QMenu::aboutToShow, this, Trapped(this, &TFrmMain::MnuSetClick));
     connect(ui->MnuChinese, &QAction::triggered, this, Trapped(this, &TFrmMain::MnuChineseClick));

@@ -83,7 +83,7 @@ void CentreOnScreen(QWidget* window, QMargins frameMargins) {
     window->setGeometry(frame.marginsRemoved(frameMargins));
 }
 
-void FitLabelHeights(QWidget* window) {
+void FitLabels(QWidget* window) {
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text().isEmpty())
             continue;
@@ -103,7 +103,9 @@ void FitLabelHeights(QWidget* window) {
                                       metrics.boundingRect(label->text()).bottom(),
                                       metrics.tightBoundingRect(label->text()).bottom()});
         const int needed = static_cast<int>(std::ceil(above + below)) + 1;
-        if (label->height() < needed)
-            label->resize(label->width(), needed);
+        // The Latin face is wider than the Song face's own Latin, for which
+        // the widths were laid out: a line is not cut at the label's edge.
+        const int wide = static_cast<int>(std::ceil(line.naturalTextWidth())) + 1;
+        label->resize(std::max(label->width(), wide), std::max(label->height(), needed));
     }
 }

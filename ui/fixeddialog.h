@@ -38,6 +38,6 @@ QMargins GuessFrameMargins(const QWidget* window);
 // active window, or the primary screen when no window of the program is active.
 void CentreOnScreen(QWidget* window, QMargins frameMargins);
 
-// Makes every text label of the window at least as tall as its font needs,
-// descenders included, at any scale; positions and widths stay as laid out.
-void FitLabelHeights(QWidget* window);
+// Makes every text label of the window at least as tall and as wide as its
+// font needs, descenders included, at any scale; positions stay as laid out.
+void FitLabels(QWidget* window);

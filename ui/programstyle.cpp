@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -23,11 +24,75 @@ constexpr int kBandRows = 64;
 // Qt's own pictures, as the build baked them, by the names its styles use.
 const char* const kExtensionPictures = "toolbar-ext-";
 const char* const kFusionGroupBox = "fusion_groupbox";
+// The program icon at each of the icon theme's sizes: "belvano-16" and so on.
+const char* const kIconPictures = "belvano-";
 // Fusion's frame: the width of its corners and edges, and the space it leaves above itself.
 constexpr int kFusionFrameMargin = 6;
 constexpr int kFusionGroupBoxTopMargin = 3;
 
+// The window icon at the icon theme's sizes, each made from the baked pixels
+// only when asked for: the window system reads them all once, and no copy
+// of them stays in memory.
+class BakedIconEngine final : public QIconEngine {
+public:
+    [[nodiscard]] QIconEngine* clone() const override { return new BakedIconEngine; }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const BakedPicture& picture : BakedPictures())
+            if (IsIconSize(picture))
+                sizes << QSize(picture.width, picture.height);
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const BakedPicture* picture = Nearest(size);
+        return picture ? QSize(picture->width, picture->height).scaled(size, Qt::KeepAspectRatio)
+                       : QSize();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const BakedPicture* picture = Nearest(size);
+        if (picture == nullptr)
+            return {};
+        QPixmap pixmap = BakedPixmap(QString::fromLatin1(picture->name));
+        if (pixmap.size() == size)
+            return pixmap;
+        return pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    static bool IsIconSize(const BakedPicture& picture) {
+        return QLatin1String(picture.name).startsWith(QLatin1String(kIconPictures));
+    }
+
+    // The smallest picture as large as the size asked for, else the largest.
+    static const BakedPicture* Nearest(const QSize& size) {
+        const int side = std::max(size.width(), size.height());
+        const BakedPicture* best = nullptr;
+        for (const BakedPicture& picture : BakedPictures()) {
+            if (!IsIconSize(picture))
+                continue;
+            const bool fits = picture.width >= side;
+            const bool bestFits = best != nullptr && best->width >= side;
+            if (best == nullptr || (fits ? !bestFits || picture.width < best->width
+                                         : !bestFits && picture.width > best->width))
+                best = &picture;
+        }
+        return best;
+    }
+};
+
 } // namespace
+
+QIcon ProgramWindowIcon() {
+    return QIcon(new BakedIconEngine);
+}
 
 QPixmap ReadPng(const QString& path) {
     QImageReader reader(path, "png");
@@ -107,4 +172,11 @@ QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption* optio
             return icon;
     }
     return QProxyStyle::standardIcon(which, option, widget);
+}
+
+int ProgramStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+    if (hint == SH_Widget_Animation_Duration)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

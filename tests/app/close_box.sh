@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real binary under Xvfb: its window appears with the right title and size,
-# and the close box ends it with status 0.
+# carries its icon at every size up to 128 for window managers and task
+# switchers, and the close box ends it with status 0.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
@@ -9,6 +10,11 @@ start_x
 start_app "$work/belvano"
 read -r x y width height < <("$XWIN" geometry "$WIN")
 [ "$width" -eq 408 ] || fail "window width $width"
+command -v xprop >/dev/null || fail "xprop is missing (scripts/setup.sh installs it)"
+icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+for side in 16 24 32 48 64 128; do
+    [[ "$icons" == *"Icon ($side x $side)"* ]] || fail "no $side x $side window icon; it has: $icons"
+done
 close_app
 rm -rf "$work"
 echo "close box: ok"

@@ -3,6 +3,8 @@
 #include "app/BelvanoApplication.h"
 
 #include <QDialogButtonBox>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -48,6 +50,26 @@ private slots:
 
         QDialogButtonBox buttons(QDialogButtonBox::Ok);
         QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(texts->ok));
+    }
+
+    // The window icon carries the icon theme's sizes up to 128, so that task
+    // switchers and a double scale get a picture drawn at their size.
+    void windowIconAtEverySize() {
+        const QIcon icon = QApplication::windowIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        for (const int side : {16, 24, 32, 48, 64, 128}) {
+            const QSize size(side, side);
+            QVERIFY2(sizes.contains(size), qPrintable(QString::number(side)));
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            // Drawn, not blank: some pixels opaque, some not.
+            bool opaque = false;
+            bool clear = false;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    (qAlpha(image.pixel(x, y)) == 255 ? opaque : clear) = true;
+            QVERIFY(opaque && clear);
+        }
     }
 };
 

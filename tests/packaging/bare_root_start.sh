@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The package on a minimal Debian 12 root, installed as a user would with
 # apt-get --no-install-recommends: the program starts, a font with Chinese
-# glyphs is there for its captions, closing it ends with status 0, and root's
-# choice goes to root's own store, never beside /usr/bin/belvano.
+# glyphs and the Latin face are there for its captions, closing it ends with
+# status 0, and root's choice goes to root's own store, never beside
+# /usr/bin/belvano.
 # Needs root, DEB_DIR (made by make_deb.sh), XWIN, SHOT (where the screenshot
 # is kept for a person to look at).
 set -euo pipefail
@@ -20,6 +21,8 @@ bare_in dpkg-query -W -f='${Status}\n' belvano | grep -qx 'install ok installed'
 fonts=$(bare_in fc-list :lang=zh family) || bare_fail "fc-list failed inside the root"
 [ -n "$fonts" ] || bare_fail "no font covering Chinese inside the root"
 echo "fonts for Chinese: $(echo "$fonts" | tr '\n' ';')"
+bare_in fc-list 'DejaVu Sans Mono' family | grep -q . ||
+    bare_fail "no DejaVu Sans Mono, the face of Latin text, inside the root"
 
 bare_start_display
 bare_run_program /usr/bin/belvano

@@ -17,6 +17,7 @@ if dpkg-query -W -f='${Status}' belvano 2>/dev/null | grep -q 'install ok instal
 fi
 
 app_id=org.belvano.Belvano
+component_id=org.belvano.belvano # the AppStream component's
 user=belvano-ci
 installed=0
 created_user=0
@@ -53,6 +54,7 @@ echo "Depends: $depends"
 [[ "$depends" == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries (dpkg-shlibdeps not run?)"
 [[ "$depends" == *libqt6gui6* ]] || fail "Depends lacks libqt6gui6, which holds the X11 platform plugin"
 [[ "$depends" == *fonts-arphic-uming* ]] || fail "Depends lacks a CJK font"
+[[ "$depends" == *fonts-dejavu-core* ]] || fail "Depends lacks the Latin face, fonts-dejavu-core"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Recommends: $recommends"
 for p in xdg-utils xchm; do
@@ -72,7 +74,7 @@ files=(
     "/usr/share/applications/$app_id.desktop"
     "/usr/share/icons/hicolor/32x32/apps/$app_id.png"
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
-    "/usr/share/metainfo/$app_id.metainfo.xml"
+    "/usr/share/metainfo/$component_id.metainfo.xml"
     /usr/share/doc/belvano/copyright
     /usr/share/belvano/belvano.chm
 )

@@ -301,11 +301,11 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->inherits(className.toLatin1().constData()));
         QCOMPARE(w->parentWidget()->objectName(), parentName);
-        if (qobject_cast<QLabel*>(w) && w->height() != geometry.height()) {
-            // A text label may be taller, as its font needs, never shorter.
+        if (qobject_cast<QLabel*>(w) && w->size() != geometry.size()) {
+            // A text label may be taller or wider, as its font needs, never smaller.
             QCOMPARE(w->pos(), geometry.topLeft());
-            QCOMPARE(w->width(), geometry.width());
-            QVERIFY(w->height() > geometry.height());
+            QVERIFY(w->width() >= geometry.width());
+            QVERIFY(w->height() >= geometry.height());
         } else {
             QCOMPARE(w->geometry(), geometry);
         }
@@ -359,9 +359,9 @@ private slots:
         QTEST(result, "result");
     }
 
-    // Every text label is as tall as its font needs: nothing of the text,
-    // descenders included, touches its bottom edge, at whatever scale the
-    // run has (QT_SCALE_FACTOR).
+    // Every text label is as tall and as wide as its font needs: nothing of
+    // the text, descenders included, touches its bottom edge, and none of it
+    // is cut at its right one, at whatever scale the run has (QT_SCALE_FACTOR).
     void aboutLabelsFitTheirFont() {
         QVERIFY(QString::fromUtf8(product::kRightsEn).contains(QRegularExpression("[gjpqy]")));
         // As the user sees them: the box fits its labels when it is first shown.
@@ -373,6 +373,9 @@ private slots:
               Child<QLabel>(*about_, "Copyright"), Child<QLabel>(*about_, "Label1")}) {
             const QByteArray name = label->objectName().toLatin1();
             QVERIFY2(label->height() >= label->fontMetrics().height(), name.constData());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                         label->contentsRect().width(),
+                     (name + " is cut at its right edge").constData());
             const QImage shown = label->grab().toImage();
             const QRgb background = label->palette().color(QPalette::Window).rgb();
             int inked = 0;

@@ -13,14 +13,21 @@
 
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -53,6 +60,46 @@ void Type(QLineEdit* edit, const QString& text) {
             edit->insert(QString(c));
     }
     QCOMPARE(edit->text(), text);
+}
+
+// The face that draws the first glyph of a text in a font, fallbacks counted.
+QString FamilyDrawing(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+}
+
+// One character drawn in a font, centred in a box of twice its height.
+QImage Drawn(const QFont& font, QChar c) {
+    const int side = 2 * font.pixelSize();
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString(c));
+    return image;
+}
+
+// How far two drawings differ: the summed difference of their pixels over
+// the ink of the darker one. 0 for the same drawing.
+double InkDifference(const QImage& a, const QImage& b) {
+    long difference = 0;
+    long inkA = 0;
+    long inkB = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* rowA = a.constScanLine(y);
+        const uchar* rowB = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            difference += std::abs(rowA[x] - rowB[x]);
+            inkA += 255 - rowA[x];
+            inkB += 255 - rowB[x];
+        }
+    }
+    return static_cast<double>(difference) / static_cast<double>(std::max({inkA, inkB, 1L}));
 }
 
 } // namespace
@@ -286,10 +333,10 @@ private slots:
         QVERIFY(!w.StatusPanel1->text().isEmpty());
         QVERIFY(w.StatusPanel1->geometry().right() > 300);
 
-        // Every caption renders in a face that has Chinese glyphs.
+        // Every caption's Chinese renders in a face that has Chinese glyphs.
         QCOMPARE(w.font().pixelSize(), 15);
         QCOMPARE(Child<QPushButton>(w, "BtnCalcF")->font().pixelSize(), 15);
-        const QString family = QFontInfo(w.font()).family();
+        const QString family = FamilyDrawing(w.font(), QStringLiteral("计算频率"));
         QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese),
                  qPrintable(family));
 
@@ -297,6 +344,44 @@ private slots:
         const QPoint offset = w.frameGeometry().center() - w.screen()->availableGeometry().center();
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    // Digits and Latin letters that a reader tells apart by shape are drawn
+    // apart in every font the windows use; Chinese keeps a Chinese face.
+    void latinGlyphsDistinct_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("field") << QStringLiteral("EditHz");
+        QTest::newRow("button caption") << QStringLiteral("BtnCalcF");
+        QTest::newRow("group caption") << QStringLiteral("GroupBox1");
+        QTest::newRow("about box") << QStringLiteral("about");
+    }
+
+    void latinGlyphsDistinct() {
+        QFETCH(QString, widget);
+        TFrmMain& w = Window();
+        std::unique_ptr<TAboutBox> about;
+        QFont font;
+        if (widget == QLatin1String("about")) {
+            about = std::make_unique<TAboutBox>(&w);
+            font = about->font();
+        } else {
+            font = w.findChild<QWidget*>(widget)->font();
+        }
+        const struct {
+            QChar a;
+            QChar b;
+        } pairs[] = {{u'1', u'l'}, {u'l', u'I'}};
+        for (const auto& pair : pairs) {
+            const double difference = InkDifference(Drawn(font, pair.a), Drawn(font, pair.b));
+            QVERIFY2(difference >= 0.5, qPrintable(QStringLiteral("%1 and %2 in %3: %4")
+                                                       .arg(pair.a)
+                                                       .arg(pair.b)
+                                                       .arg(FamilyDrawing(font, pair.a))
+                                                       .arg(difference)));
+        }
+        const QString chinese = FamilyDrawing(font, QStringLiteral("波"));
+        QVERIFY2(QFontDatabase::writingSystems(chinese).contains(QFontDatabase::SimplifiedChinese),
+                 qPrintable(chinese));
     }
 
     void tabOrder() {
@@ -608,25 +693,29 @@ private slots:
     }
 
     // A line break ends a paste there: the field keeps the text before it and
-    // what it held around the cursor, as a Windows edit and a browser's input do.
+    // what it held around the cursor, as a Windows edit and a browser's input
+    // do, and the paste is undone as any other.
     void pasteEndsAtLineBreak_data() {
         QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("selected");  // characters selected after the cursor
         QTest::addColumn<QString>("shown"); // the field held "0.5", the cursor after "0."
         // clang-format off
-        QTest::newRow("no line break")       << QStringLiteral("34")       << QStringLiteral("0.345");
-        QTest::newRow("ends in LF")          << QStringLiteral("340\n")    << QStringLiteral("0.3405");
-        QTest::newRow("ends in CR LF")       << QStringLiteral("340\r\n")  << QStringLiteral("0.3405");
-        QTest::newRow("a second line")       << QStringLiteral("340\n0.5") << QStringLiteral("0.3405");
-        QTest::newRow("starts with a break") << QStringLiteral("\n340")    << QStringLiteral("0.5");
+        QTest::newRow("no line break")       << QStringLiteral("34")       << 0 << QStringLiteral("0.345");
+        QTest::newRow("ends in LF")          << QStringLiteral("340\n")    << 0 << QStringLiteral("0.3405");
+        QTest::newRow("ends in CR LF")       << QStringLiteral("340\r\n")  << 0 << QStringLiteral("0.3405");
+        QTest::newRow("a second line")       << QStringLiteral("340\n0.5") << 0 << QStringLiteral("0.3405");
+        QTest::newRow("starts with a break") << QStringLiteral("\n340")    << 0 << QStringLiteral("0.5");
+        QTest::newRow("over a selection")    << QStringLiteral("340\n")    << 1 << QStringLiteral("0.340");
         // clang-format on
     }
     void pasteEndsAtLineBreak() {
         QFETCH(QString, pasted);
+        QFETCH(int, selected);
         QFETCH(QString, shown);
         QLineEdit* edit = Child<QLineEdit>(Window(), "EditBochang");
         edit->setText(QStringLiteral("0.5"));
         edit->setFocus();
-        edit->setCursorPosition(2);
+        edit->setSelection(2, selected);
         QGuiApplication::clipboard()->setText(pasted);
         const BoxReading box = RunAndReadBox([&] {
             QTest::keySequence(edit, QKeySequence::Paste);
@@ -634,7 +723,12 @@ private slots:
         });
         QVERIFY(!box.shown);
         QCOMPARE(edit->text(), shown);
-        QCOMPARE(edit->cursorPosition(), shown.size() - 1);
+        QCOMPARE(edit->cursorPosition(), shown.size() - 1 + selected);
+        // One undo takes the paste back, one redo brings it again.
+        QTest::keySequence(edit, QKeySequence::Undo);
+        QCOMPARE(edit->text(), QStringLiteral("0.5"));
+        QTest::keySequence(edit, QKeySequence::Redo);
+        QCOMPARE(edit->text(), shown);
     }
 
     void overlongWarningText() {
