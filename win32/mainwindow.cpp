@@ -75,9 +75,17 @@ public:
     }
 
 private:
+    // The shell is loaded on the first use, not at start-up.
     bool Open(const std::wstring& document) {
+        using Execute = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+        HMODULE shell = LoadLibraryW(L"shell32.dll");
+        const auto execute = shell ? reinterpret_cast<Execute>(reinterpret_cast<void*>(
+                                         GetProcAddress(shell, "ShellExecuteW")))
+                                   : nullptr;
+        if (!execute)
+            return false;
         const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(owner_, L"open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+            execute(owner_, L"open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
     }
 

@@ -13,6 +13,10 @@
 //                                                  file beside it: the viewer
 //                                                  with the help's title, or
 //                                                  the warning
+//   driver quietstart PROGRAM.exe                  start-up writes nothing beside
+//                                                  the program and loads no
+//                                                  shell32 before its window
+//                                                  shows
 //   driver screenshots PROGRAM.exe DIR             holds the main window, the
 //                                                  error box and the dialogs
 //                                                  for pictures (DIR\NAME.ready)
@@ -42,6 +46,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -1018,6 +1023,72 @@ int Help(const std::wstring& exe) {
     return 0;
 }
 
+// Start-up as far as the shown window: nothing is written in the program's
+// folder (no probe of it), and the shell is not loaded (it brings shlwapi,
+// shcore and COM with it): it comes when first needed.
+int QuietStart(const std::wstring& exe) {
+    g_case = "start-up";
+    const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
+    HANDLE watched = CreateFileW(
+        folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (!Check(watched != INVALID_HANDLE_VALUE, "the program's folder watched"))
+        return 1;
+    alignas(DWORD) unsigned char changes[16384];
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Check(ReadDirectoryChangesW(watched, changes, sizeof changes, FALSE,
+                                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                                    FILE_NOTIFY_CHANGE_SIZE,
+                                nullptr, &overlapped, nullptr),
+          "changes in the program's folder read");
+    Program program;
+    if (Check(Start(exe, program), "main window")) {
+        // What the program has loaded once its window is shown.
+        std::vector<HMODULE> modules(512);
+        DWORD bytes = 0;
+        std::string loaded;
+        if (Check(EnumProcessModules(program.process.hProcess, modules.data(),
+                                     static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes),
+                  "the program's modules listed")) {
+            modules.resize(std::min<size_t>(bytes / sizeof(HMODULE), modules.size()));
+            for (HMODULE module : modules) {
+                wchar_t name[MAX_PATH] = {};
+                GetModuleBaseNameW(program.process.hProcess, module, name, MAX_PATH);
+                loaded += " " + Lower(Utf8(name));
+            }
+        }
+        // (COM may come with the themes: that is the system's.)
+        Check(loaded.find(" shell32.dll") == std::string::npos,
+              "shell32.dll not loaded before the window shows:" + loaded);
+        // Whatever the start wrote is reported by now.
+        Sleep(200);
+        std::string written;
+        DWORD got = 0;
+        if (WaitForSingleObject(overlapped.hEvent, 0) == WAIT_OBJECT_0 &&
+            GetOverlappedResult(watched, &overlapped, &got, FALSE)) {
+            for (DWORD at = 0; got > 0 && at < got;) {
+                const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(changes + at);
+                written += " " + Utf8(std::wstring(change->FileName,
+                                                   change->FileNameLength / sizeof(wchar_t)));
+                if (!change->NextEntryOffset)
+                    break;
+                at += change->NextEntryOffset;
+            }
+            if (written.empty())
+                written = " (more than the buffer holds)";
+        }
+        Check(written.empty(), "nothing written beside the program at start-up:" + written);
+        CancelIo(watched);
+        Command(program.main, IDM_MNUEXIT);
+        CheckExit(program, "exit status 0");
+    }
+    Stop(program);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(watched);
+    return 0;
+}
+
 // A copy without its help file, in a folder without one either: the warning.
 int NoHelp(const std::wstring& exe) {
     Program program;
@@ -1192,6 +1263,8 @@ int wmain(int argc, wchar_t** argv) {
         NoHelp(argv[2]);
     else if (mode == L"help" && argc == 3)
         Help(argv[2]);
+    else if (mode == L"quietstart" && argc == 3)
+        QuietStart(argv[2]);
     else if (mode == L"comma" && (argc == 3 || argc == 4))
         Comma(argv[2], argc == 4 ? Utf8(argv[3]) : ",");
     else if (mode == L"dpi" && argc == 3)
@@ -1201,10 +1274,10 @@ int wmain(int argc, wchar_t** argv) {
     else if (mode == L"fonts" && argc == 2)
         Fonts();
     else {
-        std::fprintf(
-            stderr,
-            "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | help PROGRAM | comma "
-            "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
+        std::fprintf(stderr,
+                     "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | help PROGRAM | "
+                     "quietstart PROGRAM | comma "
+                     "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);
