@@ -20,6 +20,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 for program in "$build/win32/belvano.exe" "$build/bench/minimal_win32.exe" "$build/bench/startup_timer.exe"; do
     [ -f "$program" ] || { echo "$program is not built" >&2; exit 1; }
 done
+# The machine's own Wine runs 64-bit programs (a 32-bit build needs the
+# root of tests/win32/wine32root.sh).
+case $(file -b "$build/win32/belvano.exe") in
+"PE32+ executable"*) ;;
+*) echo "$build/win32/belvano.exe is not a 64-bit Windows program" >&2; exit 1 ;;
+esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/belvano-startup.XXXXXX")
 export WINEPREFIX=$work/wineprefix
 source "$here/../tests/win32/wineenv.sh"
