@@ -32,12 +32,16 @@ for f in "$root/bin/belvano" "$desktop" "$metainfo" \
     "$root/share/icons/hicolor/scalable/apps/$app_id.svg"; do
     [ -f "$f" ] || fail "not installed: ${f#"$dest"}"
 done
-# The theme's icons, each drawn at its size.
+# The theme's icons, each drawn at its size, all one drawing with the
+# largest.
 . "$(dirname "$0")/../tests/icons.sh"
+largest=$root/share/icons/hicolor/256x256/apps/$app_id.png
 for size in 16 24 32 48 64 128 256; do
     icon=$root/share/icons/hicolor/${size}x$size/apps/$app_id.png
     if [ -f "$icon" ]; then
         why=$(icon_drawn "$icon" "$size") || fail "icon: ${why#"$dest"}"
+        [ ! -f "$largest" ] || why=$(icon_same_drawing "$icon" "$largest") ||
+            fail "icon: ${why//"$dest"/}"
     else
         fail "not installed: ${icon#"$dest"}"
     fi

@@ -51,7 +51,7 @@ xs_wait_focus "$WIN"
 xdotool key alt+h
 "$XWIN" popup 10 >/dev/null || fail "the Help menu did not open"
 xdotool key c
-viewer=$(timeout 20 xdotool search --sync --onlyvisible --name '波动计算器Belvano 帮助 Help' | head -n1) ||
+viewer=$(timeout 20 xdotool search --sync --onlyvisible --name 'Belvano Help' | head -n1) ||
     fail "no help viewer"
 xdotool windowsize --sync "$viewer" 1000 700
 xs_wait_drawn "$viewer"

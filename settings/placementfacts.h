@@ -19,8 +19,8 @@ std::string RoamingAppDataFolder();
 // The folder the installer puts the program in: Program Files\Belvano.
 std::string WindowsInstallFolder();
 
-// Whether the user can create files in folder, found by creating one (which
-// goes at once): attributes and access lists cannot tell.
+// Whether the user can create files in folder, as the file system answers an
+// open of the folder for that right: nothing is created.
 bool FolderWritable(const std::string& folder);
 
 // The folder part of a path: up to its last "\" or "/"; "." when none.

@@ -27,3 +27,20 @@ icon_drawn() {
         fi
     done
 }
+
+icon_same_drawing() {
+    local picture=$1 reference=$2 a b distance
+    a=$(mktemp "${TMPDIR:-/tmp}/icon.XXXXXX.png")
+    b=$(mktemp "${TMPDIR:-/tmp}/icon.XXXXXX.png")
+    # A Gaussian filter: a box one brings 24 pixels down unevenly.
+    convert "$picture" -background '#808080' -alpha remove -alpha off -filter Gaussian \
+        -resize '16x16!' "PNG24:$a"
+    convert "$reference" -background '#808080' -alpha remove -alpha off -filter Gaussian \
+        -resize '16x16!' "PNG24:$b"
+    distance=$(compare -metric RMSE "$a" "$b" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p') || true
+    rm -f "$a" "$b"
+    if [ -z "$distance" ] || ! awk -v d="$distance" 'BEGIN { exit !(d < 0.04) }'; then
+        echo "$picture is another drawing than $reference (${distance:-not compared} apart)"
+        return 1
+    fi
+}

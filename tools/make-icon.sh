@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Renders the 32 x 32 program icon ui/icons/belvano.png from ui/icons/belvano.svg.
-# Drawn large and scaled down, so the edges come out smooth. Needs ImageMagick.
+# Renders the program icon's pictures in ui/icons from ui/icons/belvano.svg,
+# the one drawing: belvano.png (32 x 32) and belvano-N.png at 16, 24, 48, 64,
+# 128 and 256 pixels, each drawn at its size by rsvg-convert, as the build
+# draws the Windows icon and the Linux theme's icons. Run it after changing
+# the drawing and commit what it writes; tests/icons.sh checks they agree.
 set -euo pipefail
-res=$(CDPATH= cd -- "$(dirname -- "$0")/../ui/icons" && pwd)
-convert -background none -density 768 "$res/belvano.svg" -resize 32x32 -strip PNG32:"$res/belvano.png"
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+python3 "$root/tools/pictures.py" pngs "$root/ui/icons/belvano.svg" "$root/ui/icons"

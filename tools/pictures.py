@@ -8,13 +8,17 @@
       centred; as a 24-bit uncompressed bitmap (Windows) or a PNG (Qt).
       Exits 1 for an empty text, one too long for any QR code, or a symbol
       wider than the picture.
-  pictures.py icon SVG PNG32 OUT.ico
-      The Windows program icon: the 32 x 32 picture PNG32 in 16 colours
-      for old shells, then the drawing SVG rendered at every size Windows
-      asks for (16 to 256 pixels) in full colour.
+  pictures.py icon SVG OUT.ico
+      The Windows program icon: the drawing SVG rendered at 32 x 32 and
+      reduced to 16 colours for old shells, then rendered at every size
+      Windows asks for (16 to 256 pixels) in full colour.
   pictures.py hicolor SVG OUTDIR
       The drawing at the same sizes for the desktop's icon theme, as
       OUTDIR/N.png.
+  pictures.py pngs SVG OUTDIR
+      The drawing at the same sizes beside it, as the Qt programs and the
+      site take it: OUTDIR/NAME.png at 32 pixels, OUTDIR/NAME-N.png at the
+      others (NAME is the drawing's).
 """
 
 import os
@@ -82,13 +86,17 @@ def render(svg, size, out):
         "--output", out, svg)
 
 
-def icon(svg, source, out):
+def icon(svg, out):
     with tempfile.TemporaryDirectory() as work:
         def path(name):
             return os.path.join(work, name)
-        run("convert", source, "-background", "none", "-colors", "16", f"PNG8:{path('16c.png')}")
         for size in ICON_SIZES:
             render(svg, size, path(f"{size}.png"))
+        # The 16-colour picture is the 32-pixel one, its edge made opaque or
+        # clear (the old shells' mask has no shades) and its colours picked
+        # without dithering, which scatters dots over so few pixels.
+        run("convert", path("32.png"), "-channel", "A", "-threshold", "50%", "+channel",
+            "+dither", "-colors", "16", f"PNG8:{path('16c.png')}")
         # The small sizes as bitmaps, the ones from 48 pixels up as PNG, as
         # Windows reads them since Vista: a 128-pixel bitmap alone would add
         # 64 KB to the program.
@@ -105,6 +113,13 @@ def hicolor(svg, outdir):
         render(svg, size, os.path.join(outdir, f"{size}.png"))
 
 
+def pngs(svg, outdir):
+    name = os.path.splitext(os.path.basename(svg))[0]
+    for size in ICON_SIZES:
+        suffix = "" if size == 32 else f"-{size}"
+        render(svg, size, os.path.join(outdir, f"{name}{suffix}.png"))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "qr":
         qr(sys.argv[2:])
@@ -112,5 +127,7 @@ if __name__ == "__main__":
         icon(*sys.argv[2:])
     elif sys.argv[1] == "hicolor":
         hicolor(*sys.argv[2:])
+    elif sys.argv[1] == "pngs":
+        pngs(*sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -19,6 +19,36 @@
 
 namespace {
 
+// Whether the ANSI code page spells text without loss.
+bool SpeltInAnsi(const std::wstring& text) {
+    if (GetACP() == CP_UTF8)
+        return true;
+    BOOL lost = FALSE;
+    const int length =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                            static_cast<int>(text.size()), nullptr, 0, nullptr, &lost);
+    return length > 0 && !lost;
+}
+
+// The help viewer, hh.exe, reads its command line in the ANSI code page: a
+// path that code page cannot spell reaches it garbled, and it ends without a
+// window or a word. Such a path goes by its short (8.3) name, which is
+// ASCII; where the volume keeps no short names, nothing (the caller warns).
+std::wstring ViewerPath(const std::wstring& path) {
+    if (SpeltInAnsi(path))
+        return path;
+    std::wstring shortened(MAX_PATH, L'\0');
+    DWORD length = GetShortPathNameW(path.c_str(), shortened.data(), MAX_PATH);
+    if (length >= MAX_PATH) {
+        shortened.resize(length);
+        length = GetShortPathNameW(path.c_str(), shortened.data(), length);
+    }
+    if (length == 0 || length >= shortened.size())
+        return {};
+    shortened.resize(length);
+    return SpeltInAnsi(shortened) ? shortened : std::wstring();
+}
+
 // The Help menu's way to the shell.
 class ShellHelpHost final : public HelpMenuHost {
 public:
@@ -35,16 +65,27 @@ public:
     [[nodiscard]] bool IsProgram(const std::string& path) const override {
         return SameFile(path, ExecutablePath());
     }
-    bool OpenFile(const std::string& path) override { return Open(path); }
-    bool OpenAddress(const std::string& address) override { return Open(address); }
+    bool OpenFile(const std::string& path) override {
+        const std::wstring viewed = ViewerPath(Wide(path));
+        return !viewed.empty() && Open(viewed);
+    }
+    bool OpenAddress(const std::string& address) override { return Open(Wide(address)); }
     void ShowHint(const std::string& text) override {
         MessageBoxW(owner_, Wide(text).c_str(), Wide(kHintCaption).c_str(), MB_OK | MB_ICONWARNING);
     }
 
 private:
-    bool Open(const std::string& document) {
-        const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
-            owner_, L"open", Wide(document).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // The shell is loaded on the first use, not at start-up.
+    bool Open(const std::wstring& document) {
+        using Execute = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+        HMODULE shell = LoadLibraryW(L"shell32.dll");
+        const auto execute = shell ? reinterpret_cast<Execute>(reinterpret_cast<void*>(
+                                         GetProcAddress(shell, "ShellExecuteW")))
+                                   : nullptr;
+        if (!execute)
+            return false;
+        const auto result = reinterpret_cast<INT_PTR>(
+            execute(owner_, L"open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
     }
 

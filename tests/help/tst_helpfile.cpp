@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -124,33 +125,40 @@ private slots:
         }
     }
 
-    // Contents and index are GBK, as a viewer reads them for a Chinese help
-    // file; every entry names an extracted page, and every page is listed.
+    // The viewer reads the contents, the index and the string table (the
+    // help's title, the pages' titles) in the system's ANSI code page: all
+    // ASCII, they read the same in every one. Every entry names an extracted
+    // page, and every page is listed.
     void contentsAndIndex_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("chineseEntry");
+        QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("listsEveryPage");
         QTest::newRow("contents") << "belvano.hhc"
-                                  << "公式与例子 The formula, with examples" << true;
+                                  << "The formula, with examples" << true;
         QTest::newRow("index") << "belvano.hhk"
-                               << "光速 speed of light" << false;
+                               << "speed of light" << false;
+        QTest::newRow("titles") << "#STRINGS"
+                                << "Belvano Help" << false;
     }
     void contentsAndIndex() {
         QFETCH(QString, file);
-        QFETCH(QString, chineseEntry);
+        QFETCH(QString, entry);
         QFETCH(bool, listsEveryPage);
-        const QByteArray gbk = ReadAll(extracted_.filePath(file));
-        QVERIFY2(!gbk.isEmpty(), qPrintable(file + QStringLiteral(" missing from the help file")));
-        bool utf8 = false;
-        Utf8(gbk, &utf8);
-        QVERIFY2(!utf8, "the Chinese names are not in GBK");
-        const QByteArray decoded = Run(QStringLiteral("iconv"),
-                                       {QStringLiteral("-f"), QStringLiteral("GBK"),
-                                        QStringLiteral("-t"), QStringLiteral("UTF-8")},
-                                       gbk);
-        QVERIFY2(!decoded.isEmpty(), "not GBK");
-        const QString text = QString::fromUtf8(decoded);
-        QVERIFY(text.contains(QStringLiteral("<param name=\"Name\" value=\"") + chineseEntry +
+        const QByteArray bytes = ReadAll(extracted_.filePath(file));
+        QVERIFY2(!bytes.isEmpty(),
+                 qPrintable(file + QStringLiteral(" missing from the help file")));
+        const auto wide = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        QVERIFY2(wide == bytes.end(),
+                 qPrintable(file + QStringLiteral(" is not ASCII: ") +
+                            QString::fromLatin1(bytes.mid(wide - bytes.begin(), 24).toHex())));
+        const QString text = QString::fromLatin1(bytes);
+        if (file.startsWith(QLatin1Char('#'))) {
+            QVERIFY(text.split(QLatin1Char('\0')).contains(entry));
+            return;
+        }
+        QVERIFY(text.contains(QStringLiteral("<param name=\"Name\" value=\"") + entry +
                               QLatin1Char('"')));
 
         QSet<QString> listed;

@@ -9,7 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/bare_root.sh"
 
 HELP=/usr/share/belvano/belvano.chm
-HELP_TITLE='波动计算器Belvano 帮助 Help' # the help's title, in the viewer's caption
+HELP_TITLE='Belvano Help' # the help's title, in the viewer's caption
 HINT_TITLE='系统提示System Hint'
 
 command -v xdotool >/dev/null || bare_fail "xdotool is missing (scripts/setup.sh installs it)"

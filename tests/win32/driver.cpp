@@ -9,6 +9,14 @@
 //                                                  OUTDIR\qr.bmp
 //   driver nohelp PROGRAM.exe                      Help > Content without a help
 //                                                  file: the warning
+//   driver help PROGRAM.exe                        Help > Content with the help
+//                                                  file beside it: the viewer
+//                                                  with the help's title, or
+//                                                  the warning
+//   driver quietstart PROGRAM.exe                  start-up writes nothing beside
+//                                                  the program and loads no
+//                                                  shell32 before its window
+//                                                  shows
 //   driver screenshots PROGRAM.exe DIR             holds the main window, the
 //                                                  error box and the dialogs
 //                                                  for pictures (DIR\NAME.ready)
@@ -38,6 +46,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -866,8 +875,27 @@ bool HeldOpen(const std::string& path) {
     return false;
 }
 
+// A path's short (8.3) form, or the path itself where the volume keeps none.
+std::string ShortPath(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    std::wstring shortened(MAX_PATH, L'\0');
+    const DWORD length = GetShortPathNameW(wide.c_str(), shortened.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return path;
+    shortened.resize(length);
+    return Utf8(shortened);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 // The help viewer the shell started for the help file: its command line
-// names the file; it is closed again. Where the system tells no command line
+// names the file (by its long or its short name), its title bar reads the
+// help's title; it is closed again. Where the system tells no command line
 // (Wine, to a 32-bit driver about the 64-bit viewer), the viewer is seen to
 // hold the file open instead, and to let it go when it closes.
 void CheckHelpViewer(const std::string& chm) {
@@ -883,8 +911,11 @@ void CheckHelpViewer(const std::string& chm) {
     GetWindowThreadProcessId(viewer, &processId);
     const std::string line = Utf8(CommandLineOf(processId));
     const bool told = !line.empty();
+    CheckEqual(Text(viewer), BELVANO_HELP_TITLE, "the viewer's title");
     if (told)
-        Check(line.find(chm) != std::string::npos, "the viewer opened " + chm + ": " + line);
+        Check(Lower(line).find(Lower(chm)) != std::string::npos ||
+                  Lower(line).find(Lower(ShortPath(chm))) != std::string::npos,
+              "the viewer opened " + chm + ": " + line);
     else
         Check(HeldOpen(chm),
               "the viewer, whose command line the system does not tell, holds " + chm + " open");
@@ -968,6 +999,93 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
               "Chinese saved at the end of the session: " + ended);
     }
     Stop(again); // as the system ends it: no exit code of its own
+    return 0;
+}
+
+// Help > Content of a copy with its help file, wherever it is: the viewer
+// shows the help, or the program says it cannot; never nothing at all.
+int Help(const std::wstring& exe) {
+    Program program;
+    g_case = "help file";
+    if (!Check(Start(exe, program), "main window"))
+        return 1;
+    Command(program.main, IDM_MNUCONTENT);
+    if (HWND box = FindOwnedDialog(program.main, 500)) {
+        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), HelpFileWarning(HelpFileOf(exe)), "warning");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        Check(WaitGone(box), "warning closed by OK");
+    } else {
+        CheckHelpViewer(HelpFileOf(exe));
+    }
+    Command(program.main, IDM_MNUEXIT);
+    CheckExit(program, "exit status 0");
+    Stop(program);
+    return 0;
+}
+
+// Start-up as far as the shown window: nothing is written in the program's
+// folder (no probe of it), and the shell is not loaded (it brings shlwapi,
+// shcore and COM with it): it comes when first needed.
+int QuietStart(const std::wstring& exe) {
+    g_case = "start-up";
+    const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
+    HANDLE watched = CreateFileW(
+        folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (!Check(watched != INVALID_HANDLE_VALUE, "the program's folder watched"))
+        return 1;
+    alignas(DWORD) unsigned char changes[16384];
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Check(ReadDirectoryChangesW(watched, changes, sizeof changes, FALSE,
+                                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                                    FILE_NOTIFY_CHANGE_SIZE,
+                                nullptr, &overlapped, nullptr),
+          "changes in the program's folder read");
+    Program program;
+    if (Check(Start(exe, program), "main window")) {
+        // What the program has loaded once its window is shown.
+        std::vector<HMODULE> modules(512);
+        DWORD bytes = 0;
+        std::string loaded;
+        if (Check(EnumProcessModules(program.process.hProcess, modules.data(),
+                                     static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes),
+                  "the program's modules listed")) {
+            modules.resize(std::min<size_t>(bytes / sizeof(HMODULE), modules.size()));
+            for (HMODULE module : modules) {
+                wchar_t name[MAX_PATH] = {};
+                GetModuleBaseNameW(program.process.hProcess, module, name, MAX_PATH);
+                loaded += " " + Lower(Utf8(name));
+            }
+        }
+        // (COM may come with the themes: that is the system's.)
+        Check(loaded.find(" shell32.dll") == std::string::npos,
+              "shell32.dll not loaded before the window shows:" + loaded);
+        // Whatever the start wrote is reported by now.
+        Sleep(200);
+        std::string written;
+        DWORD got = 0;
+        if (WaitForSingleObject(overlapped.hEvent, 0) == WAIT_OBJECT_0 &&
+            GetOverlappedResult(watched, &overlapped, &got, FALSE)) {
+            for (DWORD at = 0; got > 0 && at < got;) {
+                const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(changes + at);
+                written += " " + Utf8(std::wstring(change->FileName,
+                                                   change->FileNameLength / sizeof(wchar_t)));
+                if (!change->NextEntryOffset)
+                    break;
+                at += change->NextEntryOffset;
+            }
+            if (written.empty())
+                written = " (more than the buffer holds)";
+        }
+        Check(written.empty(), "nothing written beside the program at start-up:" + written);
+        CancelIo(watched);
+        Command(program.main, IDM_MNUEXIT);
+        CheckExit(program, "exit status 0");
+    }
+    Stop(program);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(watched);
     return 0;
 }
 
@@ -1143,6 +1261,10 @@ int wmain(int argc, wchar_t** argv) {
         Screenshots(argv[2], argv[3]);
     else if (mode == L"nohelp" && argc == 3)
         NoHelp(argv[2]);
+    else if (mode == L"help" && argc == 3)
+        Help(argv[2]);
+    else if (mode == L"quietstart" && argc == 3)
+        QuietStart(argv[2]);
     else if (mode == L"comma" && (argc == 3 || argc == 4))
         Comma(argv[2], argc == 4 ? Utf8(argv[3]) : ",");
     else if (mode == L"dpi" && argc == 3)
@@ -1152,8 +1274,10 @@ int wmain(int argc, wchar_t** argv) {
     else if (mode == L"fonts" && argc == 2)
         Fonts();
     else {
-        std::fprintf(stderr, "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma "
-                             "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
+        std::fprintf(stderr,
+                     "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | help PROGRAM | "
+                     "quietstart PROGRAM | comma "
+                     "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);

@@ -144,6 +144,15 @@ for size in 16 24 32 48 64 128 256; do
     }
     why=$(icon_drawn "$drawn" "$size") || fail "icon: ${why#"$pictures/"}"
 done
+# Every picture in it, the 16-colour one too, is the one drawing: that of
+# ui/icons/belvano.svg.
+mkdir "$pictures/svg"
+drawing=$pictures/svg/drawing.png
+rsvg-convert --width 256 --height 256 --format png --output "$drawing" \
+    "$here/../../ui/icons/belvano.svg"
+for drawn in "$pictures"/*_*x*x*.png; do
+    why=$(icon_same_drawing "$drawn" "$drawing") || fail "icon: ${why//"$pictures/"/}"
+done
 # The resource compiler lays the file out again: the pictures are compared.
 mkdir "$pictures/program"
 wrestool -x --type=14 --name=MAINICON -o "$pictures/program.ico" "$program"

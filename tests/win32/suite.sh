@@ -82,6 +82,29 @@ cp "$program" "$copy/计算 calc.exe"
 wine "$driver" nohelp "$(winepath -w "$copy/计算 calc.exe")" | tr -d '\r' || fail "no help file"
 wine_idle
 
+# Start-up of a portable copy and of the build's: nothing written beside
+# the program, no shell32, before the window shows.
+echo "== start-up"
+copy="$WINEPREFIX/drive_c/便携 start"
+mkdir -p "$copy"
+cp "$program" "$copy/belvano.exe"
+wine "$driver" quietstart "$(winepath -w "$copy/belvano.exe")" | tr -d '\r' || fail "start-up"
+rm -rf "$copy"
+wine_idle
+
+# A portable copy unpacked into folders of odd names, a Chinese one among
+# them: Help > Content shows the help there too, or says it cannot.
+for name in "a b" "便携" "便携 ü"; do
+    echo "== a portable copy in '$name'"
+    copy="$WINEPREFIX/drive_c/$name"
+    mkdir -p "$copy"
+    cp "$program" "$copy/belvano.exe"
+    [ ! -f "${program%.exe}.chm" ] || cp "${program%.exe}.chm" "$copy/belvano.chm"
+    wine "$driver" help "$(winepath -w "$copy/belvano.exe")" | tr -d '\r' || fail "help in '$name'"
+    rm -rf "$copy"
+    wine_idle
+done
+
 echo "== German locale's decimal comma"
 localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null || true
 if ! LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
