@@ -16,9 +16,9 @@
       The drawing at the same sizes for the desktop's icon theme, as
       OUTDIR/N.png.
   pictures.py pngs SVG OUTDIR
-      The drawing at the same sizes beside it, as the Qt programs and the
-      site take it: OUTDIR/NAME.png at 32 pixels, OUTDIR/NAME-N.png at the
-      others (NAME is the drawing's).
+      The drawing at 32 pixels beside it, as the About box and the site take
+      it from the sources: OUTDIR/NAME.png (NAME is the drawing's). The other
+      sizes are drawn by the builds that use them.
 """
 
 import os
@@ -115,9 +115,7 @@ def hicolor(svg, outdir):
 
 def pngs(svg, outdir):
     name = os.path.splitext(os.path.basename(svg))[0]
-    for size in ICON_SIZES:
-        suffix = "" if size == 32 else f"-{size}"
-        render(svg, size, os.path.join(outdir, f"{name}{suffix}.png"))
+    render(svg, 32, os.path.join(outdir, f"{name}.png"))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The icon's pictures committed in ui/icons, as the Qt programs and the site
-# take them: one at each size (belvano.png at 32 pixels, belvano-N.png at the
-# others), each drawn at its size, and each the drawing of belvano.svg beside
-# them, as tools/make-icon.sh renders it.
+# The icon's picture committed in ui/icons, as the About box and the site take
+# it: belvano.png, drawn at 32 pixels, the drawing of belvano.svg beside it,
+# as tools/make-icon.sh renders it, and no other picture there.
 # usage: icon_pictures.sh [ICONDIR]
 set -euo pipefail
 here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
@@ -14,9 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rsvg-convert --width 256 --height 256 --format png --output "$work/drawing.png" "$dir/belvano.svg"
 expected=
-for size in 16 24 32 48 64 128 256; do
-    name=belvano-$size.png
-    [ "$size" != 32 ] || name=belvano.png
+for size in 32; do
+    name=belvano.png
     expected+=" $name"
     [ -f "$dir/$name" ] || {
         fail "no $name"
