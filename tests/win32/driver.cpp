@@ -614,8 +614,198 @@ void FieldLimit(HWND main) {
     SetText(field, "1");
 }
 
+struct ProcessBox {
+    DWORD processId;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK MatchProcessBox(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<ProcessBox*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && ClassOf(window) == "#32770" && IsWindowVisible(window)) {
+        found->window = window;
+        ++found->count;
+    }
+    return TRUE;
+}
+
+// The boxes a process shows, whatever owns them.
+ProcessBox BoxesOf(const Program& program) {
+    ProcessBox found{program.process.dwProcessId};
+    EnumWindows(MatchProcessBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The ways a text goes into a field: typed, from an IME, pasted in each of
+// the four ways a user pastes, and put there by another program.
+enum class Way { Key, ImeChar, CtrlV, ShiftInsert, ContextMenu, Paste, ReplaceSel, SetText };
+
+const char* Name(Way way) {
+    switch (way) {
+    case Way::Key:
+        return "a key";
+    case Way::ImeChar:
+        return "WM_IME_CHAR";
+    case Way::CtrlV:
+        return "Ctrl+V";
+    case Way::ShiftInsert:
+        return "Shift+Insert";
+    case Way::ContextMenu:
+        return "the context menu's Paste";
+    case Way::Paste:
+        return "WM_PASTE";
+    case Way::ReplaceSel:
+        return "EM_REPLACESEL";
+    case Way::SetText:
+        return "WM_SETTEXT";
+    }
+    return "?";
+}
+
+struct MenuOf {
+    DWORD processId;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK MatchMenu(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<MenuOf*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && ClassOf(window) == "#32768" && IsWindowVisible(window)) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Shift held down in the field's thread, as a user holds it for Shift+Insert.
+void HoldShift(HWND field, bool down) {
+    const DWORD thread = GetWindowThreadProcessId(field, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    for (const int key : {VK_SHIFT, VK_LSHIFT})
+        keys[key] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+}
+
+// Puts text into the field the given way, the caret at its end; a message
+// that carries the text waits at most a moment, for a box it may open.
+// False when the way could not be taken (no clipboard, no context menu).
+bool Insert(HWND main, HWND field, Way way, const std::wstring& text) {
+    SendNotifyMessageW(field, EM_SETSEL, kFieldMaxLength, kFieldMaxLength);
+    DWORD_PTR ignored = 0;
+    switch (way) {
+    case Way::Key:
+    case Way::ImeChar:
+        for (const wchar_t ch : text)
+            SendNotifyMessageW(field, way == Way::Key ? WM_CHAR : WM_IME_CHAR, ch, 1);
+        break;
+    case Way::ReplaceSel:
+    case Way::SetText:
+        SendMessageTimeoutW(field, way == Way::SetText ? WM_SETTEXT : EM_REPLACESEL, TRUE,
+                            reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 1000, &ignored);
+        break;
+    default:
+        if (!SetClipboard(text))
+            return false;
+        if (way == Way::CtrlV) {
+            SendNotifyMessageW(field, WM_CHAR, 0x16, 1);
+        } else if (way == Way::Paste) {
+            SendNotifyMessageW(field, WM_PASTE, 0, 0);
+        } else if (way == Way::ShiftInsert) {
+            HoldShift(field, true);
+            SendNotifyMessageW(field, WM_KEYDOWN, VK_INSERT, 1);
+            Barrier(main);
+            HoldShift(field, false);
+        } else {
+            // The edit's own menu, from the keyboard (Shift+F10), and its
+            // "&Paste" chosen by its access key.
+            SendNotifyMessageW(field, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(field), -1);
+            DWORD processId = 0;
+            GetWindowThreadProcessId(field, &processId);
+            MenuOf menu{processId};
+            for (int i = 0; i < 250 && !menu.window; ++i) {
+                EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&menu));
+                if (!menu.window)
+                    Sleep(20);
+            }
+            if (!menu.window)
+                return false;
+            PostMessageW(menu.window, WM_CHAR, L'p', 1);
+            for (int i = 0; i < 250 && IsWindowVisible(menu.window); ++i)
+                Sleep(20);
+        }
+        break;
+    }
+    Barrier(main);
+    return true;
+}
+
+// Every way into a field follows one rule: a change that would make it
+// longer than it holds is refused whole, with the panel's warning; one that
+// fits is taken.
+void WaysIn(HWND main) {
+    HWND field = GetDlgItem(main, IDC_EDITHZ);
+    const std::wstring full(static_cast<std::size_t>(kFieldMaxLength), L'7');
+    // A number after 32,765 spaces: cut anywhere, it would be another one.
+    const std::wstring padded = std::wstring(32765, L' ') + L"2.5e5";
+    struct Case {
+        Way way;
+        std::wstring held;
+        std::wstring text;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    for (const Way way : {Way::Key, Way::ImeChar}) {
+        cases.push_back({way, full, L"5", true});
+        cases.push_back({way, L"1", L"5", false});
+    }
+    for (const Way way : {Way::CtrlV, Way::ShiftInsert, Way::ContextMenu, Way::Paste,
+                          Way::ReplaceSel, Way::SetText}) {
+        cases.push_back({way, L"1", padded, true});
+        // Up to the limit, and a short text.
+        if (way == Way::SetText)
+            cases.push_back({way, L"1", full, false});
+        else
+            cases.push_back({way, full.substr(1), L"5", false});
+        cases.push_back({way, L"1", L"25", false});
+    }
+    for (const Case& c : cases) {
+        g_case = std::string("way in: ") + Name(c.way) + ", " + std::to_string(c.text.size()) +
+                 " into " + std::to_string(c.held.size());
+        SetText(field, Utf8(c.held));
+        if (!Check(Insert(main, field, c.way, c.text), "the way taken"))
+            continue;
+        HWND box = FindOwnedDialog(main, c.refused ? 5000 : 300);
+        if (c.refused && Check(box != nullptr, "a warning box")) {
+            CheckEqual(Text(GetDlgItem(box, 0xFFFF)), FieldTooLongWarning(), "warning");
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            Check(WaitGone(box), "warning closed by OK");
+            Barrier(main);
+        }
+        if (!c.refused && !Check(box == nullptr, "no box")) {
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            WaitGone(box);
+        }
+        const std::wstring want = c.refused               ? c.held
+                                  : c.way == Way::SetText ? c.text
+                                                          : c.held + c.text;
+        const int length = TextLength(field);
+        Check(static_cast<std::size_t>(length) == want.size(),
+              "the field holds " + std::to_string(length) + " characters, not " +
+                  std::to_string(want.size()));
+        if (want.size() < 100)
+            CheckEqual(Text(field), Utf8(want), "field text");
+    }
+    SetText(field, "1");
+}
+
 // A paste into a single-line field ends at its first line break, the text
-// before it kept, as in any single-line edit.
+// before it kept, whichever way it is pasted.
 void PasteLineBreak(HWND main) {
     HWND field = GetDlgItem(main, IDC_EDITV);
     const struct {
@@ -624,19 +814,59 @@ void PasteLineBreak(HWND main) {
     } cases[] = {
         {"LF", L"340\n"},
         {"CR LF", L"340\r\n"},
+        {"CR", L"340\r0.5"},
         {"a second line", L"340\n0.5"},
         {"CR LF and a second line", L"340\r\n0.5"},
     };
-    for (const auto& c : cases) {
-        g_case = std::string("paste with a line break: ") + c.name;
-        SetText(field, "");
-        if (!Check(SetClipboard(c.pasted), "clipboard set"))
-            continue;
-        SendNotifyMessageW(field, WM_PASTE, 0, 0);
-        Barrier(main);
-        CheckEqual(Text(field), "340", "field text");
+    for (const Way way : {Way::CtrlV, Way::ShiftInsert, Way::ContextMenu, Way::Paste}) {
+        for (const auto& c : cases) {
+            g_case = std::string("paste with a line break: ") + c.name + ", " + Name(way);
+            SetText(field, "");
+            if (!Check(Insert(main, field, way, c.pasted), "the way taken"))
+                continue;
+            CheckEqual(Text(field), "340", "field text");
+        }
     }
     SetText(field, "");
+}
+
+// A flood of characters and pastes into a full field opens one warning, and
+// the program goes on: no box opens inside another.
+void Flood(HWND main, const Program& program) {
+    HWND field = GetDlgItem(main, IDC_EDITBOCHANG);
+    const std::string full(static_cast<std::size_t>(kFieldMaxLength), '7');
+    for (const bool pastes : {false, true}) {
+        g_case = pastes ? "flood of keys and pastes" : "flood of 3,000 keys";
+        SetText(field, full);
+        if (pastes && !Check(SetClipboard(L"5"), "clipboard set"))
+            continue;
+        for (int i = 0; i < 3000; ++i) {
+            const UINT message = !pastes      ? WM_CHAR
+                                 : i % 3 == 0 ? WM_CHAR
+                                 : i % 3 == 1 ? WM_IME_CHAR
+                                              : WM_PASTE;
+            PostMessageW(field, message, message == WM_PASTE ? 0 : L'5', 1);
+        }
+        HWND box = FindOwnedDialog(main);
+        Check(box != nullptr, "a warning box");
+        // Whatever the box's own loop delivers meanwhile.
+        for (int i = 0; i < 10; ++i) {
+            Barrier(main);
+            Sleep(50);
+        }
+        const ProcessBox boxes = BoxesOf(program);
+        Check(boxes.count == 1, std::to_string(boxes.count) + " boxes up, not one");
+        for (int i = 0; i < 5 && BoxesOf(program).window; ++i) {
+            HWND up = BoxesOf(program).window;
+            SendNotifyMessageW(up, WM_COMMAND, IDOK, 0);
+            WaitGone(up);
+            Barrier(main);
+        }
+        Check(FindOwnedDialog(main, 500) == nullptr, "no box after the first is closed");
+        Check(TextLength(field) == kFieldMaxLength,
+              "the field holds " + std::to_string(TextLength(field)) + " characters");
+    }
+    SetText(field, "1");
 }
 
 // Moved to a monitor of twice the resolution and back, the main window lays
@@ -704,30 +934,6 @@ int Moved(const std::wstring& exe) {
     CheckExit(program, "exit status 0");
     Stop(program);
     return 0;
-}
-
-struct ProcessBox {
-    DWORD processId;
-    HWND window = nullptr;
-    int count = 0;
-};
-
-BOOL CALLBACK MatchProcessBox(HWND window, LPARAM data) {
-    auto* found = reinterpret_cast<ProcessBox*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == found->processId && ClassOf(window) == "#32770" && IsWindowVisible(window)) {
-        found->window = window;
-        ++found->count;
-    }
-    return TRUE;
-}
-
-// The boxes a process shows, whatever owns them.
-ProcessBox BoxesOf(const Program& program) {
-    ProcessBox found{program.process.dwProcessId};
-    EnumWindows(MatchProcessBox, reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 // A log-off while an error box is up, with a settings file that cannot be
@@ -929,7 +1135,9 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     ClickTable(main);
     ErrorTable(main);
     FieldLimit(main);
+    WaysIn(main);
     PasteLineBreak(main);
+    Flood(main, program);
     DpiChange(main);
     Dialogs(main, outDir);
 
