@@ -9,9 +9,12 @@
 //                                                  OUTDIR\qr.bmp
 //   driver nohelp PROGRAM.exe                      Help > Content without a help
 //                                                  file: the warning
-//   driver screenshots PROGRAM.exe DIR             holds the main window, the
-//                                                  error box and the dialogs
-//                                                  for pictures (DIR\NAME.ready)
+//   driver screenshots PROGRAM.exe DIR [large]     holds the main window, the
+//                                                  error boxes, the field
+//                                                  warning and the dialogs
+//                                                  for pictures (DIR\NAME.ready),
+//                                                  with the system's fonts
+//                                                  enlarged when large
 //   driver comma PROGRAM.exe [SEPARATOR]           the fields under a locale
 //                                                  whose decimal symbol is ","
 //                                                  (or one the program must
@@ -23,6 +26,8 @@
 //   driver moved PROGRAM.exe                       the main window moved to a
 //                                                  monitor of twice the
 //                                                  resolution and back
+//   driver largefonts PROGRAM                      the main window with the
+//                                                  system's fonts enlarged
 //   driver fonts                                   the prefix's system fonts
 //                                                  (title bars, menus, boxes)
 //                                                  draw the title's Chinese,
@@ -77,11 +82,12 @@ void Barrier(HWND window) {
 }
 
 std::string Text(HWND window) {
-    wchar_t buffer[4096] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeoutMs, &length);
+    std::wstring buffer(length + 1, L'\0');
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
                         SMTO_NORMAL, kTimeoutMs, &length);
-    return Utf8(std::wstring_view(buffer, length));
+    return Utf8(std::wstring_view(buffer.data(), std::min<std::size_t>(length, buffer.size())));
 }
 
 void SetText(HWND window, const std::string& text) {
@@ -228,13 +234,17 @@ std::string Describe(const RECT& r) {
 
 // Every control where the Qt layout puts it, in client pixels at dpi. A
 // static text may be taller, upwards, to hold a line of its font.
-void CheckGeometry(HWND window, int dpi, int width, int height,
-                   std::span<const layout::Box> boxes) {
+// With the system's fonts enlarged (grows), the status bar may be taller,
+// downwards, and the window wider and taller to hold it.
+void CheckGeometry(HWND window, int dpi, int width, int height, std::span<const layout::Box> boxes,
+                   bool grows = false) {
     RECT client{};
     GetClientRect(window, &client);
-    Check(client.right == Scaled(width, dpi) && client.bottom == Scaled(height, dpi),
-          "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
-              " at " + std::to_string(dpi) + " dpi");
+    const bool fits =
+        grows ? client.right >= Scaled(width, dpi) && client.bottom >= Scaled(height, dpi)
+              : client.right == Scaled(width, dpi) && client.bottom == Scaled(height, dpi);
+    Check(fits, "client area " + std::to_string(client.right) + "x" +
+                    std::to_string(client.bottom) + " at " + std::to_string(dpi) + " dpi");
     for (const layout::Box& box : boxes) {
         HWND control = GetDlgItem(window, box.id);
         if (!Check(control != nullptr, std::string("control ") + box.name))
@@ -242,8 +252,12 @@ void CheckGeometry(HWND window, int dpi, int width, int height,
         RECT r{};
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        const RECT want{Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
-                        Scaled(box.y + box.height, dpi)};
+        RECT want{Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
+                  Scaled(box.y + box.height, dpi)};
+        if (grows && box.id == IDC_STATUSBAR1) {
+            want.right = client.right;
+            want.bottom = std::max(want.bottom, client.bottom);
+        }
         const bool top = IsTextStatic(control) ? r.top <= want.top : r.top == want.top;
         Check(r.left == want.left && top && r.right == want.right && r.bottom == want.bottom,
               std::string(box.name) + " at " + Describe(r) + ", layout " + Describe(want) + " at " +
@@ -322,20 +336,23 @@ private:
     void* address_ = nullptr;
 };
 
-// The status bar's first part is the layout's width at dpi, or wider to hold
-// "就绪" in the system's status font; read through memory in the program.
+// The status bar's parts hold their texts in the system's status font at
+// dpi, whole: "就绪" in the first, at least the layout's width, and the
+// rights line in the second; read through memory in the program.
 void CheckStatusBar(HWND main, int dpi) {
     HWND status = GetDlgItem(main, IDC_STATUSBAR1);
     RemoteRect remote(status);
-    RECT part{};
-    DWORD_PTR ok = 0;
-    if (!Check(remote.Address() != 0, "memory in the program") ||
-        !SendMessageTimeoutW(status, SB_GETRECT, 0, remote.Address(), SMTO_NORMAL, kTimeoutMs,
-                             &ok) ||
-        !remote.Read(part))
-        ok = 0;
-    if (!Check(ok != 0, "the status bar's first part"))
-        return;
+    RECT parts[2]{};
+    for (int i = 0; i < 2; ++i) {
+        DWORD_PTR ok = 0;
+        if (!Check(remote.Address() != 0, "memory in the program") ||
+            !SendMessageTimeoutW(status, SB_GETRECT, i, remote.Address(), SMTO_NORMAL, kTimeoutMs,
+                                 &ok) ||
+            !remote.Read(parts[i]))
+            ok = 0;
+        if (!Check(ok != 0, "the status bar's part " + std::to_string(i)))
+            return;
+    }
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
@@ -345,13 +362,29 @@ void CheckStatusBar(HWND main, int dpi) {
     HGDIOBJ old = SelectObject(dc, font);
     SIZE ready{};
     GetTextExtentPoint32W(dc, L"就绪", 2, &ready);
+    const std::wstring rights = Wide(product::kRightsStatus);
+    SIZE rightsSize{};
+    GetTextExtentPoint32W(dc, rights.c_str(), static_cast<int>(rights.size()), &rightsSize);
+    TEXTMETRICW text{};
+    GetTextMetricsW(dc, &text);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    Check(part.right >= Scaled(layout::kStatusReadyWidth, dpi) &&
-              part.right - part.left >= ready.cx,
-          "status bar part " + Describe(part) + " for \"就绪\" " + std::to_string(ready.cx) +
-              " wide at " + std::to_string(dpi) + " dpi");
+    const RECT& first = parts[0];
+    const RECT& second = parts[1];
+    const std::string at =
+        " in a " + std::to_string(text.tmHeight) + "-pixel font at " + std::to_string(dpi) + " dpi";
+    Check(first.right >= Scaled(layout::kStatusReadyWidth, dpi) &&
+              first.right - first.left >= ready.cx,
+          "status bar part " + Describe(first) + " for \"就绪\" " + std::to_string(ready.cx) +
+              " wide" + at);
+    Check(second.right - second.left >= rightsSize.cx,
+          "status bar part " + Describe(second) + " for the rights line " +
+              std::to_string(rightsSize.cx) + " wide" + at);
+    // A part's own edge is a pixel each side of the text.
+    Check(first.bottom - first.top - 2 >= text.tmHeight &&
+              second.bottom - second.top - 2 >= text.tmHeight,
+          "status bar parts " + Describe(first) + " and " + Describe(second) + " as tall as" + at);
 }
 
 // Each field comes right after the label that names it in the window order,
@@ -409,6 +442,19 @@ const ErrorCase kErrors[] = {
 };
 // clang-format on
 
+// Whether a window lies within the work area of its monitor.
+bool OnScreen(HWND window, std::string& where) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    where = Describe(frame) + " in the work area " + Describe(area);
+    return frame.left >= area.left && frame.top >= area.top && frame.right <= area.right &&
+           frame.bottom <= area.bottom;
+}
+
 void ClickTable(HWND main) {
     for (const ClickCase& c : kClicks) {
         g_case = c.name;
@@ -421,14 +467,43 @@ void ClickTable(HWND main) {
 }
 
 void ErrorTable(HWND main) {
-    for (const ErrorCase& c : kErrors) {
+    // Texts too long for one line of the screen, without a space to break
+    // at: the box stays on the screen and shows them whole.
+    std::vector<ErrorCase> cases(std::begin(kErrors), std::end(kErrors));
+    std::vector<std::string> long_texts;
+    for (const std::size_t length : {std::size_t{300}, std::size_t{32000}}) {
+        long_texts.push_back(std::string(length, '9') + "x");
+        long_texts.push_back("'" + long_texts.back() + "' is not a valid floating point value.");
+    }
+    for (std::size_t i = 0; i < long_texts.size(); i += 2)
+        cases.push_back({i == 0 ? "a 300-character quote" : "a 32,000-character quote",
+                         {"1", "1", long_texts[i].c_str()},
+                         IDC_BTNCALCF,
+                         long_texts[i + 1].c_str()});
+    for (const ErrorCase& c : cases) {
         g_case = c.name;
         Type(main, c.typed);
+        const DWORD clicked = GetTickCount();
         Click(main, GetDlgItem(main, c.button));
         HWND box = FindOwnedDialog(main);
+        Check(GetTickCount() - clicked < 2000, "the box up within 2 s");
         if (!Check(box != nullptr, "an error box owned by the main window"))
             continue;
-        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), c.text, "error text");
+        std::string where;
+        const bool onScreen = OnScreen(box, where);
+        Check(onScreen, "the box on the screen: " + where);
+        std::string shown = Text(GetDlgItem(box, 0xFFFF));
+        if (std::strlen(c.text) > 100) {
+            // Broken into lines that fit, every character kept.
+            std::erase(shown, '\r');
+            std::erase(shown, '\n');
+        }
+        if (std::strlen(c.text) > 100)
+            Check(shown == c.text, "the whole error text (" + std::to_string(shown.size()) +
+                                       " bytes shown of " + std::to_string(std::strlen(c.text)) +
+                                       ")");
+        else
+            CheckEqual(shown, c.text, "error text");
         CheckEqual(Text(box), product::kTitle, "caption");
         Check(!IsWindowEnabled(main), "main window disabled while the box is up");
         CheckFields(main, c.typed);
@@ -920,6 +995,52 @@ int Dpi(const std::wstring& exe) {
     return 0;
 }
 
+// The system's fonts at pixels (character height at 96 dpi, scaled to the
+// screen's), as "make text bigger" sets them; the metrics before go to
+// saved, which restores them when given back with pixels 0.
+bool SetSystemFonts(int pixels, NONCLIENTMETRICSW& saved) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (pixels == 0) {
+        metrics = saved;
+    } else {
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            return false;
+        saved = metrics;
+        for (LOGFONTW* font : {&metrics.lfCaptionFont, &metrics.lfSmCaptionFont,
+                               &metrics.lfMenuFont, &metrics.lfStatusFont, &metrics.lfMessageFont})
+            font->lfHeight = -Scaled(pixels, ScreenDpi());
+    }
+    return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics,
+                                 SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
+}
+
+// With the system's fonts enlarged, the main window grows to show its
+// status bar whole, on the screen, every other control where the layout
+// puts it.
+int LargeFonts(const std::wstring& exe) {
+    const int dpi = ScreenDpi();
+    g_case = "system fonts at 24 pixels, " + std::to_string(dpi) + " dpi";
+    NONCLIENTMETRICSW saved{};
+    if (!Check(SetSystemFonts(24, saved), "system fonts enlarged"))
+        return 1;
+    Program program;
+    if (Check(Start(exe, program), "main window")) {
+        HWND main = program.main;
+        CheckGeometry(main, dpi, layout::kMainWidth, layout::kMainHeight, layout::kMain, true);
+        CheckTextFits(main, 11, dpi);
+        CheckStatusBar(main, dpi);
+        std::string where;
+        const bool onScreen = OnScreen(main, where);
+        Check(onScreen, "main window on the screen: " + where);
+        Command(main, IDM_MNUEXIT);
+        CheckExit(program, "exit status 0");
+    }
+    Stop(program);
+    Check(SetSystemFonts(0, saved), "system fonts as they were");
+    return 0;
+}
+
 // Started at the screen's resolution, then moved to a monitor of twice that
 // and back (as Windows 8.1 and later tell a window), with no error box.
 int Moved(const std::wstring& exe) {
@@ -1210,11 +1331,17 @@ void Pose(const std::wstring& dir, const wchar_t* name) {
     Check(GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES, "picture taken");
 }
 
-int Screenshots(const std::wstring& exe, const std::wstring& dir) {
-    Program program;
+int Screenshots(const std::wstring& exe, const std::wstring& dir, bool large) {
     g_case = "screenshots";
-    if (!Check(Start(exe, program), "main window"))
+    NONCLIENTMETRICSW saved{};
+    if (large && !Check(SetSystemFonts(24, saved), "system fonts enlarged"))
         return 1;
+    Program program;
+    if (!Check(Start(exe, program), "main window")) {
+        if (large)
+            SetSystemFonts(0, saved);
+        return 1;
+    }
     HWND main = program.main;
     Type(main, {"1", "340", "0.5"});
     Click(main, GetDlgItem(main, IDC_BTNCALCF));
@@ -1225,6 +1352,25 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir) {
         Pose(dir, L"error");
         SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
         WaitGone(box);
+    }
+    // The field warning, and an error box quoting a long unbroken text.
+    SetText(GetDlgItem(main, IDC_EDITHZ),
+            std::string(static_cast<std::size_t>(kFieldMaxLength), '7'));
+    SendNotifyMessageW(GetDlgItem(main, IDC_EDITHZ), WM_CHAR, L'5', 1);
+    if (HWND box = FindOwnedDialog(main)) {
+        Pose(dir, L"warning");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        WaitGone(box);
+    }
+    for (const auto& [length, name] :
+         {std::pair{std::size_t{300}, L"error-long"}, {std::size_t{32000}, L"error-longest"}}) {
+        Type(main, {"1", "1", std::string(length, '9').append("x").c_str()});
+        Click(main, GetDlgItem(main, IDC_BTNCALCF));
+        if (HWND box = FindOwnedDialog(main)) {
+            Pose(dir, name);
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            WaitGone(box);
+        }
     }
     for (const auto& [command, name] :
          {std::pair{IDM_MNUPHONE, L"phone"}, {IDM_MNUABOUT, L"about"}}) {
@@ -1238,6 +1384,8 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir) {
     Command(main, IDM_MNUEXIT);
     WaitExit(program);
     Stop(program);
+    if (large)
+        SetSystemFonts(0, saved);
     return 0;
 }
 
@@ -1347,8 +1495,8 @@ int wmain(int argc, wchar_t** argv) {
         SetProcessDPIAware();
     if (mode == L"suite" && argc == 5)
         Suite(argv[2], argv[3], argv[4]);
-    else if (mode == L"screenshots" && argc == 4)
-        Screenshots(argv[2], argv[3]);
+    else if (mode == L"screenshots" && (argc == 4 || argc == 5))
+        Screenshots(argv[2], argv[3], argc == 5 && std::wstring(argv[4]) == L"large");
     else if (mode == L"nohelp" && argc == 3)
         NoHelp(argv[2]);
     else if (mode == L"comma" && (argc == 3 || argc == 4))
@@ -1359,9 +1507,12 @@ int wmain(int argc, wchar_t** argv) {
         Moved(argv[2]);
     else if (mode == L"fonts" && argc == 2)
         Fonts();
+    else if (mode == L"largefonts" && argc == 3)
+        LargeFonts(argv[2]);
     else {
         std::fprintf(stderr, "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | comma "
-                             "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
+                             "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts | "
+                             "largefonts PROGRAM\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);
