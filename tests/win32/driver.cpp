@@ -1306,14 +1306,23 @@ int NoHelp(const std::wstring& exe) {
     g_case = "no help file";
     if (!Check(Start(exe, program), "main window"))
         return 1;
-    Command(program.main, IDM_MNUCONTENT);
-    HWND box = FindOwnedDialog(program.main);
-    if (Check(box != nullptr, "a warning box owned by the main window")) {
-        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), HelpFileWarning(HelpFileOf(exe)), "warning");
-        CheckEqual(Text(box), kHintCaption, "caption");
-        Check(!IsWindowEnabled(program.main), "main window disabled under the warning");
-        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
-        Check(WaitGone(box), "warning closed by OK");
+    // Help > Content, and F1 (the key posted to a field, as typed there).
+    for (const bool key : {false, true}) {
+        g_case = key ? "no help file, F1" : "no help file, Help > Content";
+        if (key) {
+            PostMessageW(GetDlgItem(program.main, IDC_EDITHZ), WM_KEYDOWN, VK_F1, 1);
+            PostMessageW(GetDlgItem(program.main, IDC_EDITHZ), WM_KEYUP, VK_F1, 0xC0000001);
+        } else {
+            Command(program.main, IDM_MNUCONTENT);
+        }
+        HWND box = FindOwnedDialog(program.main);
+        if (Check(box != nullptr, "a warning box owned by the main window")) {
+            CheckEqual(Text(GetDlgItem(box, 0xFFFF)), HelpFileWarning(HelpFileOf(exe)), "warning");
+            CheckEqual(Text(box), kHintCaption, "caption");
+            Check(!IsWindowEnabled(program.main), "main window disabled under the warning");
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            Check(WaitGone(box), "warning closed by OK");
+        }
     }
     Command(program.main, IDM_MNUEXIT);
     CheckExit(program, "exit status 0");
