@@ -1381,6 +1381,8 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir, bool large) {
             WaitGone(box);
         }
     }
+    // The dialogs over the main window as it was pictured.
+    Type(main, {"680", "340", "0.5"});
     for (const auto& [command, name] :
          {std::pair{IDM_MNUPHONE, L"phone"}, {IDM_MNUABOUT, L"about"}}) {
         Command(main, command);
