@@ -1355,6 +1355,22 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir, bool large) {
     Type(main, {"1", "340", "0.5"});
     Click(main, GetDlgItem(main, IDC_BTNCALCF));
     Pose(dir, L"main");
+    // The Set menu, opened from the keyboard (Alt+S): its check mark.
+    SendNotifyMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, L's');
+    DWORD processId = program.process.dwProcessId;
+    MenuOf menu{processId};
+    for (int i = 0; i < 250 && !menu.window; ++i) {
+        EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&menu));
+        if (!menu.window)
+            Sleep(20);
+    }
+    if (Check(menu.window != nullptr, "the Set menu open")) {
+        Pose(dir, L"set-menu");
+        PostMessageW(menu.window, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(menu.window, WM_KEYDOWN, VK_ESCAPE, 1);
+        for (int i = 0; i < 250 && IsWindowVisible(menu.window); ++i)
+            Sleep(20);
+    }
     Type(main, {"1", "1", "0"});
     Click(main, GetDlgItem(main, IDC_BTNCALCF));
     if (HWND box = FindOwnedDialog(main)) {

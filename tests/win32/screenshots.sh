@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the Windows program under Wine's virtual desktop (which draws
 # title bars without a window manager): the main window after a calculation,
-# the error box, the field warning, error boxes quoting a long text, the
+# its Set menu, the error box, the field warning, error boxes quoting a long
+# text, the
 # phone dialog and the About box, as docs/win32-*.png, or at another
 # resolution (DPI, say 192) as docs/win32-*-DPIdpi.png, or with the system's
 # fonts at 24 pixels (large) as docs/win32-*-large.png.
@@ -46,4 +47,4 @@ if [ "$dpi" != 96 ]; then
     wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
     wine_idle
 fi
-[ "$taken" -eq 7 ]
+[ "$taken" -eq 8 ]
