@@ -637,6 +637,37 @@ int TextLength(HWND window) {
     return static_cast<int>(length);
 }
 
+// Each line of a message box's text fits the box's text control in the
+// message font: the box wraps none of them, so no word stands on a line of
+// its own.
+void CheckLinesUnwrapped(HWND box) {
+    HWND text = GetDlgItem(box, 0xFFFF);
+    RECT client{};
+    GetClientRect(text, &client);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring all = Wide(Text(text));
+    for (std::size_t start = 0; start <= all.size();) {
+        std::size_t end = std::min(all.find(L'\n', start), all.size());
+        std::wstring line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+        Check(extent.cx <= client.right, "\"" + Utf8(line) + "\" (" + std::to_string(extent.cx) +
+                                             " wide) on one line of " +
+                                             std::to_string(client.right));
+        start = end + 1;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+}
+
 // A paste or a key that would make a field longer than it holds is refused
 // whole, with the panel's warning; one that fits is taken.
 void FieldLimit(HWND main) {
@@ -674,6 +705,7 @@ void FieldLimit(HWND main) {
         HWND box = FindOwnedDialog(main, c.refused ? 5000 : 300);
         if (c.refused && Check(box != nullptr, "a warning box")) {
             CheckEqual(Text(GetDlgItem(box, 0xFFFF)), FieldTooLongWarning(), "warning");
+            CheckLinesUnwrapped(box);
             CheckEqual(Text(box), kHintCaption, "caption");
             SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
             Check(WaitGone(box), "warning closed by OK");
