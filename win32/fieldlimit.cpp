@@ -178,8 +178,9 @@ void RefuseOverlongText(HWND edit) {
     // The edit's own limit as high as it goes: it would cut a text silently
     // where this refuses it whole.
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    // Without memory for the net's copy the rule still holds for the rest.
     auto* accepted = new (std::nothrow) Accepted;
-    if (accepted && !SetWindowSubclass(edit, FieldProc, 0, reinterpret_cast<DWORD_PTR>(accepted)))
+    if (!SetWindowSubclass(edit, FieldProc, 0, reinterpret_cast<DWORD_PTR>(accepted)))
         delete accepted;
     OverlongTextChanged(edit);
 }
