@@ -214,13 +214,20 @@ void TFrmMain::Layout() {
     const int top = Scaled(layout::kMainHeight - layout::kStatusHeight, dpi_);
     const int height = std::max(Scaled(layout::kMainHeight, dpi_) - top,
                                 static_cast<int>(metrics.tmHeight) + padding);
-    const int width = std::max(Scaled(layout::kMainWidth, dpi_),
-                               readyEdge + static_cast<int>(rightsSize.cx) + textPadding);
     RECT client{};
     GetClientRect(window_, &client);
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    // No wider than the screen's work area: there a line too long is cut.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int widest = static_cast<int>(monitor.rcWork.right - monitor.rcWork.left) -
+                       static_cast<int>(frame.right - frame.left - client.right);
+    const int width =
+        std::max(Scaled(layout::kMainWidth, dpi_),
+                 std::min(widest, readyEdge + static_cast<int>(rightsSize.cx) + textPadding));
     if (width != client.right || top + height != client.bottom) {
-        RECT frame{};
-        GetWindowRect(window_, &frame);
         SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
                      frame.bottom - frame.top + top + height - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
