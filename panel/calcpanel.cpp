@@ -44,7 +44,8 @@ ClickOutcome ClickOrMessage(CalcPanel& panel, CalcButton button, const FieldText
 }
 
 std::string FieldTooLongWarning() {
-    return "输入的文字太长，每栏最多" + std::to_string(kFieldMaxLength) +
-           "个字符\r\nThe text is too long: a field holds at most " +
-           std::to_string(kFieldMaxLength) + " characters";
+    // Broken between phrases, so that no box wraps a word onto a line of its own.
+    const std::string limit = std::to_string(kFieldMaxLength);
+    return "输入的文字太长，每栏最多" + limit +
+           "个字符。\r\nThe text is too long:\r\na field holds at most " + limit + " characters.";
 }

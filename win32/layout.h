@@ -33,6 +33,8 @@ inline constexpr Box kMain[] = {
     {IDC_BTNCALCEWAVE, "BtnCalceWave", 200, 152, 193, 25},
     {IDC_STATUSBAR1, "StatusBar1", 0, 270, 408, 19},
 };
+// The status bar's height; taller when its font needs it.
+inline constexpr int kStatusHeight = 19;
 // The status bar's first part, "就绪", before the rights line.
 inline constexpr int kStatusReadyWidth = 50;
 

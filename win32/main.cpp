@@ -37,10 +37,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (!FrmMain || !FrmMain->Handle())
         return 1;
     ShowWindow(FrmMain->Handle(), show);
+    HACCEL keys = LoadAcceleratorsW(instance, L"TFRMMAIN");
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (FrmMain->Handle() && IsDialogMessageW(FrmMain->Handle(), &message))
+        HWND main = FrmMain->Handle();
+        if (main && keys && TranslateAcceleratorW(main, keys, &message))
+            continue;
+        if (main && IsDialogMessageW(main, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

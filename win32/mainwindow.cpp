@@ -150,6 +150,10 @@ INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     case WM_COMMAND:
+        if (HIWORD(wParam) == EN_CHANGE) {
+            OverlongTextChanged(reinterpret_cast<HWND>(lParam));
+            return TRUE;
+        }
         RunTrapped(window_, [this, wParam] { Command(LOWORD(wParam)); });
         return TRUE;
     case WM_INITMENUPOPUP:
@@ -225,17 +229,52 @@ void TFrmMain::SetStatusFont() {
 
 void TFrmMain::Layout() {
     ApplyLayout(window_, dpi_, layout::kMainWidth, layout::kMainHeight, layout::kMain);
-    // The first part as wide as the layout has it, or as "就绪" needs.
+    // The status bar's font is the system's, which a user may enlarge: the
+    // bar then grows down and the window with it, and the window widens to
+    // show the rights line whole.
     HWND status = GetDlgItem(window_, IDC_STATUSBAR1);
     HDC dc = GetDC(status);
     HGDIOBJ old = SelectObject(dc, statusFont_ ? statusFont_ : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     SIZE ready{};
     GetTextExtentPoint32W(dc, L"就绪", 2, &ready);
+    const std::wstring rights = Wide(product::kRightsStatus);
+    SIZE rightsSize{};
+    GetTextExtentPoint32W(dc, rights.c_str(), static_cast<int>(rights.size()), &rightsSize);
     SelectObject(dc, old);
     ReleaseDC(status, dc);
-    int edges[] = {std::max(Scaled(layout::kStatusReadyWidth, dpi_),
-                            static_cast<int>(ready.cx) + Scaled(12, dpi_)),
-                   -1};
+    int borders[3] = {};
+    SendMessageW(status, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    // A part's text sits inside the bar's borders and the part's own edge.
+    const int padding = 2 * borders[1] + 2 * GetSystemMetrics(SM_CYBORDER);
+    const int textPadding = 2 * borders[0] + Scaled(12, dpi_);
+    // The first part as wide as the layout has it, or as "就绪" needs.
+    const int readyEdge =
+        std::max(Scaled(layout::kStatusReadyWidth, dpi_), static_cast<int>(ready.cx) + textPadding);
+    const int top = Scaled(layout::kMainHeight - layout::kStatusHeight, dpi_);
+    const int height = std::max(Scaled(layout::kMainHeight, dpi_) - top,
+                                static_cast<int>(metrics.tmHeight) + padding);
+    RECT client{};
+    GetClientRect(window_, &client);
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    // No wider than the screen's work area: there a line too long is cut.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int widest = static_cast<int>(monitor.rcWork.right - monitor.rcWork.left) -
+                       static_cast<int>(frame.right - frame.left - client.right);
+    const int width =
+        std::max(Scaled(layout::kMainWidth, dpi_),
+                 std::min(widest, readyEdge + static_cast<int>(rightsSize.cx) + textPadding));
+    if (width != client.right || top + height != client.bottom) {
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
+                     frame.bottom - frame.top + top + height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(status, nullptr, 0, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    int edges[] = {readyEdge, -1};
     SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
     InvalidateRect(window_, nullptr, TRUE);
 }
@@ -334,8 +373,10 @@ void TFrmMain::EndSession() noexcept {
 }
 
 void TFrmMain::MnuSetClick(HMENU setMenu) {
-    CheckMenuRadioItem(setMenu, IDM_MNUCHINESE, IDM_MNUENGLISH,
-                       ChineseChecked() ? IDM_MNUCHINESE : IDM_MNUENGLISH, MF_BYCOMMAND);
+    // Check marks, not radio bullets: the menu shows which language is chosen.
+    const bool chinese = ChineseChecked();
+    CheckMenuItem(setMenu, IDM_MNUCHINESE, MF_BYCOMMAND | (chinese ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(setMenu, IDM_MNUENGLISH, MF_BYCOMMAND | (chinese ? MF_UNCHECKED : MF_CHECKED));
 }
 
 std::string TFrmMain::InstalledHelpFileName() const {

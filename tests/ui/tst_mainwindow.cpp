@@ -733,8 +733,9 @@ private slots:
 
     void overlongWarningText() {
         QCOMPARE(QString::fromStdString(FieldTooLongWarning()),
-                 QStringLiteral("输入的文字太长，每栏最多32767个字符\r\n"
-                                "The text is too long: a field holds at most 32767 characters"));
+                 QStringLiteral("输入的文字太长，每栏最多32767个字符。\r\n"
+                                "The text is too long:\r\n"
+                                "a field holds at most 32767 characters."));
     }
 };
 

@@ -332,8 +332,9 @@ class PhonePage(unittest.TestCase):
         self.browser.execute_cdp_cmd("Input.insertText", {"text": "2"})
         self.assertEqual(self.page.fields()[0], "1" * 32767)
         message = self.page.message()
-        self.assertIn("每栏最多32767个字符", message)
-        self.assertIn("The text is too long: a field holds at most 32767 characters", message)
+        self.assertIn("每栏最多32767个字符。", message)
+        self.assertIn("The text is too long:", message)
+        self.assertIn("a field holds at most 32767 characters.", message)
         # A result written by a click is what a refused paste leaves.
         self.page.set_fields("1", "340", "0.5")
         self.page.click("F")

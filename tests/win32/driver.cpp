@@ -17,9 +17,12 @@
 //                                                  the program and loads no
 //                                                  shell32 before its window
 //                                                  shows
-//   driver screenshots PROGRAM.exe DIR             holds the main window, the
-//                                                  error box and the dialogs
-//                                                  for pictures (DIR\NAME.ready)
+//   driver screenshots PROGRAM.exe DIR [large]     holds the main window, the
+//                                                  error boxes, the field
+//                                                  warning and the dialogs
+//                                                  for pictures (DIR\NAME.ready),
+//                                                  with the system's fonts
+//                                                  enlarged when large
 //   driver comma PROGRAM.exe [SEPARATOR]           the fields under a locale
 //                                                  whose decimal symbol is ","
 //                                                  (or one the program must
@@ -31,6 +34,8 @@
 //   driver moved PROGRAM.exe                       the main window moved to a
 //                                                  monitor of twice the
 //                                                  resolution and back
+//   driver largefonts PROGRAM                      the main window with the
+//                                                  system's fonts enlarged
 //   driver fonts                                   the prefix's system fonts
 //                                                  (title bars, menus, boxes)
 //                                                  draw the title's Chinese,
@@ -86,11 +91,12 @@ void Barrier(HWND window) {
 }
 
 std::string Text(HWND window) {
-    wchar_t buffer[4096] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeoutMs, &length);
+    std::wstring buffer(length + 1, L'\0');
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
                         SMTO_NORMAL, kTimeoutMs, &length);
-    return Utf8(std::wstring_view(buffer, length));
+    return Utf8(std::wstring_view(buffer.data(), std::min<std::size_t>(length, buffer.size())));
 }
 
 void SetText(HWND window, const std::string& text) {
@@ -237,13 +243,17 @@ std::string Describe(const RECT& r) {
 
 // Every control where the Qt layout puts it, in client pixels at dpi. A
 // static text may be taller, upwards, to hold a line of its font.
-void CheckGeometry(HWND window, int dpi, int width, int height,
-                   std::span<const layout::Box> boxes) {
+// With the system's fonts enlarged (grows), the status bar may be taller,
+// downwards, and the window wider and taller to hold it.
+void CheckGeometry(HWND window, int dpi, int width, int height, std::span<const layout::Box> boxes,
+                   bool grows = false) {
     RECT client{};
     GetClientRect(window, &client);
-    Check(client.right == Scaled(width, dpi) && client.bottom == Scaled(height, dpi),
-          "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
-              " at " + std::to_string(dpi) + " dpi");
+    const bool fits =
+        grows ? client.right >= Scaled(width, dpi) && client.bottom >= Scaled(height, dpi)
+              : client.right == Scaled(width, dpi) && client.bottom == Scaled(height, dpi);
+    Check(fits, "client area " + std::to_string(client.right) + "x" +
+                    std::to_string(client.bottom) + " at " + std::to_string(dpi) + " dpi");
     for (const layout::Box& box : boxes) {
         HWND control = GetDlgItem(window, box.id);
         if (!Check(control != nullptr, std::string("control ") + box.name))
@@ -251,8 +261,12 @@ void CheckGeometry(HWND window, int dpi, int width, int height,
         RECT r{};
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-        const RECT want{Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
-                        Scaled(box.y + box.height, dpi)};
+        RECT want{Scaled(box.x, dpi), Scaled(box.y, dpi), Scaled(box.x + box.width, dpi),
+                  Scaled(box.y + box.height, dpi)};
+        if (grows && box.id == IDC_STATUSBAR1) {
+            want.right = client.right;
+            want.bottom = std::max(want.bottom, client.bottom);
+        }
         const bool top = IsTextStatic(control) ? r.top <= want.top : r.top == want.top;
         Check(r.left == want.left && top && r.right == want.right && r.bottom == want.bottom,
               std::string(box.name) + " at " + Describe(r) + ", layout " + Describe(want) + " at " +
@@ -331,20 +345,23 @@ private:
     void* address_ = nullptr;
 };
 
-// The status bar's first part is the layout's width at dpi, or wider to hold
-// "就绪" in the system's status font; read through memory in the program.
+// The status bar's parts hold their texts in the system's status font at
+// dpi, whole: "就绪" in the first, at least the layout's width, and the
+// rights line in the second; read through memory in the program.
 void CheckStatusBar(HWND main, int dpi) {
     HWND status = GetDlgItem(main, IDC_STATUSBAR1);
     RemoteRect remote(status);
-    RECT part{};
-    DWORD_PTR ok = 0;
-    if (!Check(remote.Address() != 0, "memory in the program") ||
-        !SendMessageTimeoutW(status, SB_GETRECT, 0, remote.Address(), SMTO_NORMAL, kTimeoutMs,
-                             &ok) ||
-        !remote.Read(part))
-        ok = 0;
-    if (!Check(ok != 0, "the status bar's first part"))
-        return;
+    RECT parts[2]{};
+    for (int i = 0; i < 2; ++i) {
+        DWORD_PTR ok = 0;
+        if (!Check(remote.Address() != 0, "memory in the program") ||
+            !SendMessageTimeoutW(status, SB_GETRECT, i, remote.Address(), SMTO_NORMAL, kTimeoutMs,
+                                 &ok) ||
+            !remote.Read(parts[i]))
+            ok = 0;
+        if (!Check(ok != 0, "the status bar's part " + std::to_string(i)))
+            return;
+    }
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
@@ -354,13 +371,29 @@ void CheckStatusBar(HWND main, int dpi) {
     HGDIOBJ old = SelectObject(dc, font);
     SIZE ready{};
     GetTextExtentPoint32W(dc, L"就绪", 2, &ready);
+    const std::wstring rights = Wide(product::kRightsStatus);
+    SIZE rightsSize{};
+    GetTextExtentPoint32W(dc, rights.c_str(), static_cast<int>(rights.size()), &rightsSize);
+    TEXTMETRICW text{};
+    GetTextMetricsW(dc, &text);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    Check(part.right >= Scaled(layout::kStatusReadyWidth, dpi) &&
-              part.right - part.left >= ready.cx,
-          "status bar part " + Describe(part) + " for \"就绪\" " + std::to_string(ready.cx) +
-              " wide at " + std::to_string(dpi) + " dpi");
+    const RECT& first = parts[0];
+    const RECT& second = parts[1];
+    const std::string at =
+        " in a " + std::to_string(text.tmHeight) + "-pixel font at " + std::to_string(dpi) + " dpi";
+    Check(first.right >= Scaled(layout::kStatusReadyWidth, dpi) &&
+              first.right - first.left >= ready.cx,
+          "status bar part " + Describe(first) + " for \"就绪\" " + std::to_string(ready.cx) +
+              " wide" + at);
+    Check(second.right - second.left >= rightsSize.cx,
+          "status bar part " + Describe(second) + " for the rights line " +
+              std::to_string(rightsSize.cx) + " wide" + at);
+    // A part's own edge is a pixel each side of the text.
+    Check(first.bottom - first.top - 2 >= text.tmHeight &&
+              second.bottom - second.top - 2 >= text.tmHeight,
+          "status bar parts " + Describe(first) + " and " + Describe(second) + " as tall as" + at);
 }
 
 // Each field comes right after the label that names it in the window order,
@@ -418,6 +451,19 @@ const ErrorCase kErrors[] = {
 };
 // clang-format on
 
+// Whether a window lies within the work area of its monitor.
+bool OnScreen(HWND window, std::string& where) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    where = Describe(frame) + " in the work area " + Describe(area);
+    return frame.left >= area.left && frame.top >= area.top && frame.right <= area.right &&
+           frame.bottom <= area.bottom;
+}
+
 void ClickTable(HWND main) {
     for (const ClickCase& c : kClicks) {
         g_case = c.name;
@@ -430,14 +476,43 @@ void ClickTable(HWND main) {
 }
 
 void ErrorTable(HWND main) {
-    for (const ErrorCase& c : kErrors) {
+    // Texts too long for one line of the screen, without a space to break
+    // at: the box stays on the screen and shows them whole.
+    std::vector<ErrorCase> cases(std::begin(kErrors), std::end(kErrors));
+    std::vector<std::string> long_texts;
+    for (const std::size_t length : {std::size_t{300}, std::size_t{32000}}) {
+        long_texts.push_back(std::string(length, '9') + "x");
+        long_texts.push_back("'" + long_texts.back() + "' is not a valid floating point value.");
+    }
+    for (std::size_t i = 0; i < long_texts.size(); i += 2)
+        cases.push_back({i == 0 ? "a 300-character quote" : "a 32,000-character quote",
+                         {"1", "1", long_texts[i].c_str()},
+                         IDC_BTNCALCF,
+                         long_texts[i + 1].c_str()});
+    for (const ErrorCase& c : cases) {
         g_case = c.name;
         Type(main, c.typed);
+        const DWORD clicked = GetTickCount();
         Click(main, GetDlgItem(main, c.button));
         HWND box = FindOwnedDialog(main);
+        Check(GetTickCount() - clicked < 2000, "the box up within 2 s");
         if (!Check(box != nullptr, "an error box owned by the main window"))
             continue;
-        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), c.text, "error text");
+        std::string where;
+        const bool onScreen = OnScreen(box, where);
+        Check(onScreen, "the box on the screen: " + where);
+        std::string shown = Text(GetDlgItem(box, 0xFFFF));
+        if (std::strlen(c.text) > 100) {
+            // Broken into lines that fit, every character kept.
+            std::erase(shown, '\r');
+            std::erase(shown, '\n');
+        }
+        if (std::strlen(c.text) > 100)
+            Check(shown == c.text, "the whole error text (" + std::to_string(shown.size()) +
+                                       " bytes shown of " + std::to_string(std::strlen(c.text)) +
+                                       ")");
+        else
+            CheckEqual(shown, c.text, "error text");
         CheckEqual(Text(box), product::kTitle, "caption");
         Check(!IsWindowEnabled(main), "main window disabled while the box is up");
         CheckFields(main, c.typed);
@@ -571,6 +646,37 @@ int TextLength(HWND window) {
     return static_cast<int>(length);
 }
 
+// Each line of a message box's text fits the box's text control in the
+// message font: the box wraps none of them, so no word stands on a line of
+// its own.
+void CheckLinesUnwrapped(HWND box) {
+    HWND text = GetDlgItem(box, 0xFFFF);
+    RECT client{};
+    GetClientRect(text, &client);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring all = Wide(Text(text));
+    for (std::size_t start = 0; start <= all.size();) {
+        std::size_t end = std::min(all.find(L'\n', start), all.size());
+        std::wstring line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+        Check(extent.cx <= client.right, "\"" + Utf8(line) + "\" (" + std::to_string(extent.cx) +
+                                             " wide) on one line of " +
+                                             std::to_string(client.right));
+        start = end + 1;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+}
+
 // A paste or a key that would make a field longer than it holds is refused
 // whole, with the panel's warning; one that fits is taken.
 void FieldLimit(HWND main) {
@@ -608,6 +714,7 @@ void FieldLimit(HWND main) {
         HWND box = FindOwnedDialog(main, c.refused ? 5000 : 300);
         if (c.refused && Check(box != nullptr, "a warning box")) {
             CheckEqual(Text(GetDlgItem(box, 0xFFFF)), FieldTooLongWarning(), "warning");
+            CheckLinesUnwrapped(box);
             CheckEqual(Text(box), kHintCaption, "caption");
             SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
             Check(WaitGone(box), "warning closed by OK");
@@ -623,8 +730,198 @@ void FieldLimit(HWND main) {
     SetText(field, "1");
 }
 
+struct ProcessBox {
+    DWORD processId;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK MatchProcessBox(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<ProcessBox*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && ClassOf(window) == "#32770" && IsWindowVisible(window)) {
+        found->window = window;
+        ++found->count;
+    }
+    return TRUE;
+}
+
+// The boxes a process shows, whatever owns them.
+ProcessBox BoxesOf(const Program& program) {
+    ProcessBox found{program.process.dwProcessId};
+    EnumWindows(MatchProcessBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The ways a text goes into a field: typed, from an IME, pasted in each of
+// the four ways a user pastes, and put there by another program.
+enum class Way { Key, ImeChar, CtrlV, ShiftInsert, ContextMenu, Paste, ReplaceSel, SetText };
+
+const char* Name(Way way) {
+    switch (way) {
+    case Way::Key:
+        return "a key";
+    case Way::ImeChar:
+        return "WM_IME_CHAR";
+    case Way::CtrlV:
+        return "Ctrl+V";
+    case Way::ShiftInsert:
+        return "Shift+Insert";
+    case Way::ContextMenu:
+        return "the context menu's Paste";
+    case Way::Paste:
+        return "WM_PASTE";
+    case Way::ReplaceSel:
+        return "EM_REPLACESEL";
+    case Way::SetText:
+        return "WM_SETTEXT";
+    }
+    return "?";
+}
+
+struct MenuOf {
+    DWORD processId;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK MatchMenu(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<MenuOf*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && ClassOf(window) == "#32768" && IsWindowVisible(window)) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Shift held down in the field's thread, as a user holds it for Shift+Insert.
+void HoldShift(HWND field, bool down) {
+    const DWORD thread = GetWindowThreadProcessId(field, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    for (const int key : {VK_SHIFT, VK_LSHIFT})
+        keys[key] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+}
+
+// Puts text into the field the given way, the caret at its end; a message
+// that carries the text waits at most a moment, for a box it may open.
+// False when the way could not be taken (no clipboard, no context menu).
+bool Insert(HWND main, HWND field, Way way, const std::wstring& text) {
+    SendNotifyMessageW(field, EM_SETSEL, kFieldMaxLength, kFieldMaxLength);
+    DWORD_PTR ignored = 0;
+    switch (way) {
+    case Way::Key:
+    case Way::ImeChar:
+        for (const wchar_t ch : text)
+            SendNotifyMessageW(field, way == Way::Key ? WM_CHAR : WM_IME_CHAR, ch, 1);
+        break;
+    case Way::ReplaceSel:
+    case Way::SetText:
+        SendMessageTimeoutW(field, way == Way::SetText ? WM_SETTEXT : EM_REPLACESEL, TRUE,
+                            reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 1000, &ignored);
+        break;
+    default:
+        if (!SetClipboard(text))
+            return false;
+        if (way == Way::CtrlV) {
+            SendNotifyMessageW(field, WM_CHAR, 0x16, 1);
+        } else if (way == Way::Paste) {
+            SendNotifyMessageW(field, WM_PASTE, 0, 0);
+        } else if (way == Way::ShiftInsert) {
+            HoldShift(field, true);
+            SendNotifyMessageW(field, WM_KEYDOWN, VK_INSERT, 1);
+            Barrier(main);
+            HoldShift(field, false);
+        } else {
+            // The edit's own menu, from the keyboard (Shift+F10), and its
+            // "&Paste" chosen by its access key.
+            SendNotifyMessageW(field, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(field), -1);
+            DWORD processId = 0;
+            GetWindowThreadProcessId(field, &processId);
+            MenuOf menu{processId};
+            for (int i = 0; i < 250 && !menu.window; ++i) {
+                EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&menu));
+                if (!menu.window)
+                    Sleep(20);
+            }
+            if (!menu.window)
+                return false;
+            PostMessageW(menu.window, WM_CHAR, L'p', 1);
+            for (int i = 0; i < 250 && IsWindowVisible(menu.window); ++i)
+                Sleep(20);
+        }
+        break;
+    }
+    Barrier(main);
+    return true;
+}
+
+// Every way into a field follows one rule: a change that would make it
+// longer than it holds is refused whole, with the panel's warning; one that
+// fits is taken.
+void WaysIn(HWND main) {
+    HWND field = GetDlgItem(main, IDC_EDITHZ);
+    const std::wstring full(static_cast<std::size_t>(kFieldMaxLength), L'7');
+    // A number after 32,765 spaces: cut anywhere, it would be another one.
+    const std::wstring padded = std::wstring(32765, L' ') + L"2.5e5";
+    struct Case {
+        Way way;
+        std::wstring held;
+        std::wstring text;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    for (const Way way : {Way::Key, Way::ImeChar}) {
+        cases.push_back({way, full, L"5", true});
+        cases.push_back({way, L"1", L"5", false});
+    }
+    for (const Way way : {Way::CtrlV, Way::ShiftInsert, Way::ContextMenu, Way::Paste,
+                          Way::ReplaceSel, Way::SetText}) {
+        cases.push_back({way, L"1", padded, true});
+        // Up to the limit, and a short text.
+        if (way == Way::SetText)
+            cases.push_back({way, L"1", full, false});
+        else
+            cases.push_back({way, full.substr(1), L"5", false});
+        cases.push_back({way, L"1", L"25", false});
+    }
+    for (const Case& c : cases) {
+        g_case = std::string("way in: ") + Name(c.way) + ", " + std::to_string(c.text.size()) +
+                 " into " + std::to_string(c.held.size());
+        SetText(field, Utf8(c.held));
+        if (!Check(Insert(main, field, c.way, c.text), "the way taken"))
+            continue;
+        HWND box = FindOwnedDialog(main, c.refused ? 5000 : 300);
+        if (c.refused && Check(box != nullptr, "a warning box")) {
+            CheckEqual(Text(GetDlgItem(box, 0xFFFF)), FieldTooLongWarning(), "warning");
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            Check(WaitGone(box), "warning closed by OK");
+            Barrier(main);
+        }
+        if (!c.refused && !Check(box == nullptr, "no box")) {
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            WaitGone(box);
+        }
+        const std::wstring want = c.refused               ? c.held
+                                  : c.way == Way::SetText ? c.text
+                                                          : c.held + c.text;
+        const int length = TextLength(field);
+        Check(static_cast<std::size_t>(length) == want.size(),
+              "the field holds " + std::to_string(length) + " characters, not " +
+                  std::to_string(want.size()));
+        if (want.size() < 100)
+            CheckEqual(Text(field), Utf8(want), "field text");
+    }
+    SetText(field, "1");
+}
+
 // A paste into a single-line field ends at its first line break, the text
-// before it kept, as in any single-line edit.
+// before it kept, whichever way it is pasted.
 void PasteLineBreak(HWND main) {
     HWND field = GetDlgItem(main, IDC_EDITV);
     const struct {
@@ -633,19 +930,59 @@ void PasteLineBreak(HWND main) {
     } cases[] = {
         {"LF", L"340\n"},
         {"CR LF", L"340\r\n"},
+        {"CR", L"340\r0.5"},
         {"a second line", L"340\n0.5"},
         {"CR LF and a second line", L"340\r\n0.5"},
     };
-    for (const auto& c : cases) {
-        g_case = std::string("paste with a line break: ") + c.name;
-        SetText(field, "");
-        if (!Check(SetClipboard(c.pasted), "clipboard set"))
-            continue;
-        SendNotifyMessageW(field, WM_PASTE, 0, 0);
-        Barrier(main);
-        CheckEqual(Text(field), "340", "field text");
+    for (const Way way : {Way::CtrlV, Way::ShiftInsert, Way::ContextMenu, Way::Paste}) {
+        for (const auto& c : cases) {
+            g_case = std::string("paste with a line break: ") + c.name + ", " + Name(way);
+            SetText(field, "");
+            if (!Check(Insert(main, field, way, c.pasted), "the way taken"))
+                continue;
+            CheckEqual(Text(field), "340", "field text");
+        }
     }
     SetText(field, "");
+}
+
+// A flood of characters and pastes into a full field opens one warning, and
+// the program goes on: no box opens inside another.
+void Flood(HWND main, const Program& program) {
+    HWND field = GetDlgItem(main, IDC_EDITBOCHANG);
+    const std::string full(static_cast<std::size_t>(kFieldMaxLength), '7');
+    for (const bool pastes : {false, true}) {
+        g_case = pastes ? "flood of keys and pastes" : "flood of 3,000 keys";
+        SetText(field, full);
+        if (pastes && !Check(SetClipboard(L"5"), "clipboard set"))
+            continue;
+        for (int i = 0; i < 3000; ++i) {
+            const UINT message = !pastes      ? WM_CHAR
+                                 : i % 3 == 0 ? WM_CHAR
+                                 : i % 3 == 1 ? WM_IME_CHAR
+                                              : WM_PASTE;
+            PostMessageW(field, message, message == WM_PASTE ? 0 : L'5', 1);
+        }
+        HWND box = FindOwnedDialog(main);
+        Check(box != nullptr, "a warning box");
+        // Whatever the box's own loop delivers meanwhile.
+        for (int i = 0; i < 10; ++i) {
+            Barrier(main);
+            Sleep(50);
+        }
+        const ProcessBox boxes = BoxesOf(program);
+        Check(boxes.count == 1, std::to_string(boxes.count) + " boxes up, not one");
+        for (int i = 0; i < 5 && BoxesOf(program).window; ++i) {
+            HWND up = BoxesOf(program).window;
+            SendNotifyMessageW(up, WM_COMMAND, IDOK, 0);
+            WaitGone(up);
+            Barrier(main);
+        }
+        Check(FindOwnedDialog(main, 500) == nullptr, "no box after the first is closed");
+        Check(TextLength(field) == kFieldMaxLength,
+              "the field holds " + std::to_string(TextLength(field)) + " characters");
+    }
+    SetText(field, "1");
 }
 
 // Moved to a monitor of twice the resolution and back, the main window lays
@@ -699,6 +1036,52 @@ int Dpi(const std::wstring& exe) {
     return 0;
 }
 
+// The system's fonts at pixels (character height at 96 dpi, scaled to the
+// screen's), as "make text bigger" sets them; the metrics before go to
+// saved, which restores them when given back with pixels 0.
+bool SetSystemFonts(int pixels, NONCLIENTMETRICSW& saved) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (pixels == 0) {
+        metrics = saved;
+    } else {
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            return false;
+        saved = metrics;
+        for (LOGFONTW* font : {&metrics.lfCaptionFont, &metrics.lfSmCaptionFont,
+                               &metrics.lfMenuFont, &metrics.lfStatusFont, &metrics.lfMessageFont})
+            font->lfHeight = -Scaled(pixels, ScreenDpi());
+    }
+    return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics,
+                                 SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
+}
+
+// With the system's fonts enlarged, the main window grows to show its
+// status bar whole, on the screen, every other control where the layout
+// puts it.
+int LargeFonts(const std::wstring& exe) {
+    const int dpi = ScreenDpi();
+    g_case = "system fonts at 24 pixels, " + std::to_string(dpi) + " dpi";
+    NONCLIENTMETRICSW saved{};
+    if (!Check(SetSystemFonts(24, saved), "system fonts enlarged"))
+        return 1;
+    Program program;
+    if (Check(Start(exe, program), "main window")) {
+        HWND main = program.main;
+        CheckGeometry(main, dpi, layout::kMainWidth, layout::kMainHeight, layout::kMain, true);
+        CheckTextFits(main, 11, dpi);
+        CheckStatusBar(main, dpi);
+        std::string where;
+        const bool onScreen = OnScreen(main, where);
+        Check(onScreen, "main window on the screen: " + where);
+        Command(main, IDM_MNUEXIT);
+        CheckExit(program, "exit status 0");
+    }
+    Stop(program);
+    Check(SetSystemFonts(0, saved), "system fonts as they were");
+    return 0;
+}
+
 // Started at the screen's resolution, then moved to a monitor of twice that
 // and back (as Windows 8.1 and later tell a window), with no error box.
 int Moved(const std::wstring& exe) {
@@ -713,30 +1096,6 @@ int Moved(const std::wstring& exe) {
     CheckExit(program, "exit status 0");
     Stop(program);
     return 0;
-}
-
-struct ProcessBox {
-    DWORD processId;
-    HWND window = nullptr;
-    int count = 0;
-};
-
-BOOL CALLBACK MatchProcessBox(HWND window, LPARAM data) {
-    auto* found = reinterpret_cast<ProcessBox*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == found->processId && ClassOf(window) == "#32770" && IsWindowVisible(window)) {
-        found->window = window;
-        ++found->count;
-    }
-    return TRUE;
-}
-
-// The boxes a process shows, whatever owns them.
-ProcessBox BoxesOf(const Program& program) {
-    ProcessBox found{program.process.dwProcessId};
-    EnumWindows(MatchProcessBox, reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 // A log-off while an error box is up, with a settings file that cannot be
@@ -960,7 +1319,9 @@ int Suite(const std::wstring& exe, const std::wstring& ini, const std::wstring& 
     ClickTable(main);
     ErrorTable(main);
     FieldLimit(main);
+    WaysIn(main);
     PasteLineBreak(main);
+    Flood(main, program);
     DpiChange(main);
     Dialogs(main, outDir);
 
@@ -1095,14 +1456,23 @@ int NoHelp(const std::wstring& exe) {
     g_case = "no help file";
     if (!Check(Start(exe, program), "main window"))
         return 1;
-    Command(program.main, IDM_MNUCONTENT);
-    HWND box = FindOwnedDialog(program.main);
-    if (Check(box != nullptr, "a warning box owned by the main window")) {
-        CheckEqual(Text(GetDlgItem(box, 0xFFFF)), HelpFileWarning(HelpFileOf(exe)), "warning");
-        CheckEqual(Text(box), kHintCaption, "caption");
-        Check(!IsWindowEnabled(program.main), "main window disabled under the warning");
-        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
-        Check(WaitGone(box), "warning closed by OK");
+    // Help > Content, and F1 (the key posted to a field, as typed there).
+    for (const bool key : {false, true}) {
+        g_case = key ? "no help file, F1" : "no help file, Help > Content";
+        if (key) {
+            PostMessageW(GetDlgItem(program.main, IDC_EDITHZ), WM_KEYDOWN, VK_F1, 1);
+            PostMessageW(GetDlgItem(program.main, IDC_EDITHZ), WM_KEYUP, VK_F1, 0xC0000001);
+        } else {
+            Command(program.main, IDM_MNUCONTENT);
+        }
+        HWND box = FindOwnedDialog(program.main);
+        if (Check(box != nullptr, "a warning box owned by the main window")) {
+            CheckEqual(Text(GetDlgItem(box, 0xFFFF)), HelpFileWarning(HelpFileOf(exe)), "warning");
+            CheckEqual(Text(box), kHintCaption, "caption");
+            Check(!IsWindowEnabled(program.main), "main window disabled under the warning");
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            Check(WaitGone(box), "warning closed by OK");
+        }
     }
     Command(program.main, IDM_MNUEXIT);
     CheckExit(program, "exit status 0");
@@ -1120,15 +1490,37 @@ void Pose(const std::wstring& dir, const wchar_t* name) {
     Check(GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES, "picture taken");
 }
 
-int Screenshots(const std::wstring& exe, const std::wstring& dir) {
-    Program program;
+int Screenshots(const std::wstring& exe, const std::wstring& dir, bool large) {
     g_case = "screenshots";
-    if (!Check(Start(exe, program), "main window"))
+    NONCLIENTMETRICSW saved{};
+    if (large && !Check(SetSystemFonts(24, saved), "system fonts enlarged"))
         return 1;
+    Program program;
+    if (!Check(Start(exe, program), "main window")) {
+        if (large)
+            SetSystemFonts(0, saved);
+        return 1;
+    }
     HWND main = program.main;
     Type(main, {"1", "340", "0.5"});
     Click(main, GetDlgItem(main, IDC_BTNCALCF));
     Pose(dir, L"main");
+    // The Set menu, opened from the keyboard (Alt+S): its check mark.
+    SendNotifyMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, L's');
+    DWORD processId = program.process.dwProcessId;
+    MenuOf menu{processId};
+    for (int i = 0; i < 250 && !menu.window; ++i) {
+        EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&menu));
+        if (!menu.window)
+            Sleep(20);
+    }
+    if (Check(menu.window != nullptr, "the Set menu open")) {
+        Pose(dir, L"set-menu");
+        PostMessageW(menu.window, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(menu.window, WM_KEYDOWN, VK_ESCAPE, 1);
+        for (int i = 0; i < 250 && IsWindowVisible(menu.window); ++i)
+            Sleep(20);
+    }
     Type(main, {"1", "1", "0"});
     Click(main, GetDlgItem(main, IDC_BTNCALCF));
     if (HWND box = FindOwnedDialog(main)) {
@@ -1136,6 +1528,27 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir) {
         SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
         WaitGone(box);
     }
+    // The field warning, and an error box quoting a long unbroken text.
+    SetText(GetDlgItem(main, IDC_EDITHZ),
+            std::string(static_cast<std::size_t>(kFieldMaxLength), '7'));
+    SendNotifyMessageW(GetDlgItem(main, IDC_EDITHZ), WM_CHAR, L'5', 1);
+    if (HWND box = FindOwnedDialog(main)) {
+        Pose(dir, L"warning");
+        SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+        WaitGone(box);
+    }
+    for (const auto& [length, name] :
+         {std::pair{std::size_t{300}, L"error-long"}, {std::size_t{32000}, L"error-longest"}}) {
+        Type(main, {"1", "1", std::string(length, '9').append("x").c_str()});
+        Click(main, GetDlgItem(main, IDC_BTNCALCF));
+        if (HWND box = FindOwnedDialog(main)) {
+            Pose(dir, name);
+            SendNotifyMessageW(box, WM_COMMAND, IDOK, 0);
+            WaitGone(box);
+        }
+    }
+    // The dialogs over the main window as it was pictured.
+    Type(main, {"680", "340", "0.5"});
     for (const auto& [command, name] :
          {std::pair{IDM_MNUPHONE, L"phone"}, {IDM_MNUABOUT, L"about"}}) {
         Command(main, command);
@@ -1148,6 +1561,8 @@ int Screenshots(const std::wstring& exe, const std::wstring& dir) {
     Command(main, IDM_MNUEXIT);
     WaitExit(program);
     Stop(program);
+    if (large)
+        SetSystemFonts(0, saved);
     return 0;
 }
 
@@ -1257,8 +1672,8 @@ int wmain(int argc, wchar_t** argv) {
         SetProcessDPIAware();
     if (mode == L"suite" && argc == 5)
         Suite(argv[2], argv[3], argv[4]);
-    else if (mode == L"screenshots" && argc == 4)
-        Screenshots(argv[2], argv[3]);
+    else if (mode == L"screenshots" && (argc == 4 || argc == 5))
+        Screenshots(argv[2], argv[3], argc == 5 && std::wstring(argv[4]) == L"large");
     else if (mode == L"nohelp" && argc == 3)
         NoHelp(argv[2]);
     else if (mode == L"help" && argc == 3)
@@ -1273,11 +1688,13 @@ int wmain(int argc, wchar_t** argv) {
         Moved(argv[2]);
     else if (mode == L"fonts" && argc == 2)
         Fonts();
+    else if (mode == L"largefonts" && argc == 3)
+        LargeFonts(argv[2]);
     else {
         std::fprintf(stderr,
                      "usage: driver suite PROGRAM INI OUTDIR | nohelp PROGRAM | help PROGRAM | "
-                     "quietstart PROGRAM | comma "
-                     "PROGRAM [SEPARATOR] | dpi PROGRAM | moved PROGRAM | fonts\n");
+                     "quietstart PROGRAM | comma PROGRAM [SEPARATOR] | dpi PROGRAM | "
+                     "moved PROGRAM | fonts | largefonts PROGRAM\n");
         return 2;
     }
     std::printf("%d checks, %d failed\n", g_checks, g_failures);

@@ -157,7 +157,10 @@ def main():
     # The menu: the .ui's menus and actions, in order.
     root = ET.parse(src / "ui/TFRMMAIN.ui").getroot()
     window = root.find("./widget")
-    actions = {a.get("name"): prop(a, "text") for a in window.findall("./action")}
+    # An action's shortcut stands after a tab (\t in the script) in its menu item.
+    actions = {a.get("name"): prop(a, "text") + ("\\t" + prop(a, "shortcut")
+                                                 if prop(a, "shortcut") else "")
+               for a in window.findall("./action")}
     bar = window.find("./widget[@class='QMenuBar']")
     menus = {m.get("name"): m for m in bar.findall("./widget[@class='QMenu']")}
     want = []

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Pictures of the Windows program under Wine's virtual desktop (which draws
 # title bars without a window manager): the main window after a calculation,
-# the error box, the phone dialog and the About box, as docs/win32-*.png, or
-# at another resolution (DPI, say 192) as docs/win32-*-DPIdpi.png.
-# usage: screenshots.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX OUTDIR [DPI]
+# its Set menu, the error box, the field warning, error boxes quoting a long
+# text, the
+# phone dialog and the About box, as docs/win32-*.png, or at another
+# resolution (DPI, say 192) as docs/win32-*-DPIdpi.png, or with the system's
+# fonts at 24 pixels (large) as docs/win32-*-large.png.
+# usage: screenshots.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX OUTDIR [DPI] [large]
 set -euo pipefail
-program=$1 driver=$2 work=$3 prefix=$4 outdir=$5 dpi=${6:-96}
+program=$1 driver=$2 work=$3 prefix=$4 outdir=$5 dpi=${6:-96} large=${7:-}
 here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/poses" "$outdir"
@@ -22,8 +25,9 @@ if [ "$dpi" != 96 ]; then
     wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wine_idle
 fi
+[ -z "$large" ] || suffix=$suffix-large
 wine explorer /desktop=belvano,$size "$driver" screenshots "$(winepath -w "$program")" \
-    "$(winepath -w "$work/poses")" >"$work/driver.log" 2>&1 &
+    "$(winepath -w "$work/poses")" $large >"$work/driver.log" 2>&1 &
 driven=$!
 taken=0
 while kill -0 "$driven" 2>/dev/null; do
@@ -43,4 +47,4 @@ if [ "$dpi" != 96 ]; then
     wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
     wine_idle
 fi
-[ "$taken" -eq 4 ]
+[ "$taken" -eq 8 ]

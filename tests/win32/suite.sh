@@ -142,6 +142,15 @@ for dpi in 144 192; do
     wine "$driver" dpi "$(winepath -w "$program")" | tr -d '\r' || fail "$dpi dpi"
     wine_idle
 done
+# The system's fonts at 24 pixels ("make text bigger"), at 96 and 192 dpi;
+# the driver sets them back.
+for dpi in 96 192; do
+    echo "== large system fonts, $dpi dpi"
+    set_dpi "$dpi"
+    wine "$driver" largefonts "$(winepath -w "$program")" | tr -d '\r' ||
+        fail "large system fonts, $dpi dpi"
+    wine_idle
+done
 set_dpi 96
 
 # Windows 7 to 10 1511 have none of the functions the program looks up for
