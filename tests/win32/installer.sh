@@ -15,6 +15,9 @@
 #                                     elsewhere changes nothing and fails
 #   installer_running INSTALLER       a running program stops a silent install
 #                                     and uninstall, which fail with 32
+#   installer_pages INSTALLER WALKER  an install and uninstall clicked
+#                                     through: every text in both languages,
+#                                     a finish page that starts the program
 #   installer_old_windows INSTALLER   on Windows before 7 SP1 it installs
 #                                     nothing and ends with ERROR_OLD_WIN_VERSION
 #   installer_pair INSTALLER OTHER    the 32- and 64-bit installers one after
@@ -368,6 +371,62 @@ installer_running() {
     wait "$program" || true
     wine_idle
     installer__uninstall
+}
+
+# installer__bilingual FILE WHAT: every text of the pages setup_pages.exe
+# wrote to FILE (the folder's field aside) reads in Chinese and in English:
+# one with a Chinese character has an English word (three letters or more)
+# and the other way round.
+installer__bilingual() {
+    python3 - "$1" <<'PY' || fail "installer: $2: a text in one language only (above)"
+import re, sys
+bad = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    parts = line.strip().split("|", 2)
+    if len(parts) != 3 or parts[0] == "Edit" or not parts[2].strip():
+        continue
+    text = parts[2].replace("&", "")
+    chinese = re.search(r"[\u3400-\u9fff]", text)
+    english = re.search(r"[A-Za-z]{3}", re.sub(r"[A-Za-z]:\\\S*", "", text))
+    if bool(chinese) != bool(english):
+        print(f"  {'English' if english else 'Chinese'} only: {parts[0]} {parts[1]}: {text!r}")
+        bad += 1
+sys.exit(1 if bad else 0)
+PY
+}
+
+# installer_pages INSTALLER WALKER: an install and an uninstall clicked
+# through as a user does (tests/win32/setup_pages.cpp), into the default
+# folder: each page's every text in both languages, no NSIS branding, a
+# finish page whose box starts the program.
+installer_pages() {
+    installer=$1
+    local walker=$2 own dir out="$work/pages"
+    own=$(installer_default_dir)
+    dir=$(winepath -u "$own")
+    echo "== installer: its pages, clicked through ($own)"
+    mkdir -p "$out"
+    # Into a file, not a pipe: the program Finish starts holds the walker's
+    # output open.
+    wine "$walker" "\"$(winepath -w "$installer")\"" >"$out/install.raw" || fail "installer: no page was shown"
+    tr -d '\r' <"$out/install.raw" | tee "$out/install.txt"
+    installer_has "$own" || fail "installer: the pages did not install into $own"
+    grep -q '^  Button|1|完成&Finish$' "$out/install.txt" || fail "installer: no finish page"
+    grep -qE '^  Button\|[0-9]+\|运行 .*&Run' "$out/install.txt" ||
+        fail "installer: the finish page has no box to start the program"
+    installer__bilingual "$out/install.txt" "install"
+    ! grep -q Nullsoft "$out/install.txt" || fail "installer: the pages name Nullsoft"
+    # Its box is checked at first: Finish started the program.
+    xs_poll 20 installer__running || fail "installer: Finish did not start the program"
+    wine taskkill /im belvano.exe >/dev/null 2>&1 || true
+    wine_idle
+
+    wine "$walker" "\"$own\\$installer_uninstaller\"" >"$out/uninstall.raw" || fail "uninstaller: no page was shown"
+    tr -d '\r' <"$out/uninstall.raw" | tee "$out/uninstall.txt"
+    wine_idle
+    xs_poll 30 installer__gone "$dir" || fail "uninstaller: its pages did not uninstall $own"
+    installer__bilingual "$out/uninstall.txt" "uninstall"
+    ! grep -q Nullsoft "$out/uninstall.txt" || fail "uninstaller: the pages name Nullsoft"
 }
 
 # installer__command LINE: the exit status in full (Wine's own is cut to a

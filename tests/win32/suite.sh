@@ -5,7 +5,8 @@
 # followed by a silent uninstall that must leave the settings, then installs
 # over a copy in a folder of one's own, an uninstall with the help file
 # open, other products' files beside an install, a kept copy of the
-# uninstaller, a running program and installs on older Windows versions
+# uninstaller, a running program, the pages clicked through (the walker
+# beside the driver) and installs on older Windows versions
 # (tests/win32/installer.sh);
 # with BELVANO_OTHER_INSTALLER naming the other architecture's installer,
 # the two on one system as well.
@@ -190,6 +191,7 @@ if [ -n "$installer" ]; then
     installer_foreign "$installer"
     installer_stale "$installer"
     installer_running "$installer"
+    installer_pages "$installer" "$(dirname "$driver")/belvano_setup_pages.exe"
     installer_old_windows "$installer"
     # The other architecture's installer, when named: the two on one
     # 64-bit system (a 32-bit one runs only one of them).
