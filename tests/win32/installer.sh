@@ -412,7 +412,7 @@ installer_pages() {
     tr -d '\r' <"$out/install.raw" | tee "$out/install.txt"
     installer_has "$own" || fail "installer: the pages did not install into $own"
     grep -q '^  Button|1|完成&Finish$' "$out/install.txt" || fail "installer: no finish page"
-    grep -qE '^  Button\|[0-9]+\|运行 .*&Run' "$out/install.txt" ||
+    grep -qE '^  Button\|[0-9]+\|运行.*&Run' "$out/install.txt" ||
         fail "installer: the finish page has no box to start the program"
     installer__bilingual "$out/install.txt" "install"
     ! grep -q Nullsoft "$out/install.txt" || fail "installer: the pages name Nullsoft"

@@ -4,8 +4,8 @@
 !insertmacro LANGFILE "Bilingual" "Chinese and English" "中文English" "Chinese and English"
 
 !ifdef MUI_WELCOMEPAGE
-  ${LangFileString} MUI_TEXT_WELCOME_INFO_TITLE "欢迎安装 $(^NameDA)$\r$\nWelcome to $(^NameDA) Setup"
-  ${LangFileString} MUI_TEXT_WELCOME_INFO_TEXT "此向导将引导你完成 $(^NameDA) 的安装。$\r$\nSetup will guide you through the installation of $(^NameDA).$\r$\n$\r$\n安装前请关闭正在运行的 $(^NameDA)。$\r$\nPlease close $(^NameDA) if it is running.$\r$\n$\r$\n$_CLICK"
+  ${LangFileString} MUI_TEXT_WELCOME_INFO_TITLE "欢迎安装 $(^NameDA)$\r$\nWelcome to Belvano Setup"
+  ${LangFileString} MUI_TEXT_WELCOME_INFO_TEXT "此向导将引导你完成 $(^NameDA) 的安装。$\r$\nSetup will guide you through the installation of Belvano.$\r$\n$\r$\n安装前请关闭正在运行的本软件。$\r$\nPlease close Belvano if it is running.$\r$\n$\r$\n$_CLICK"
 !endif
 
 !ifdef MUI_DIRECTORYPAGE
@@ -32,15 +32,15 @@
 !endif
 
 !ifdef MUI_FINISHPAGE
-  ${LangFileString} MUI_TEXT_FINISH_INFO_TITLE "$(^NameDA) 安装完成$\r$\nCompleting $(^NameDA) Setup"
-  ${LangFileString} MUI_TEXT_FINISH_INFO_TEXT "$(^NameDA) 已安装到本机。$\r$\n$(^NameDA) has been installed on your computer.$\r$\n$\r$\n点击“完成”关闭安装程序。$\r$\nClick Finish to close Setup."
+  ${LangFileString} MUI_TEXT_FINISH_INFO_TITLE "$(^NameDA) 安装完成$\r$\nCompleting Belvano Setup"
+  ${LangFileString} MUI_TEXT_FINISH_INFO_TEXT "$(^NameDA) 已安装到本机，点击“完成”关闭安装程序。$\r$\nBelvano has been installed on your computer. Click Finish to close Setup."
   ${LangFileString} MUI_TEXT_FINISH_INFO_REBOOT "必须重新启动本机才能完成 $(^NameDA) 的安装。现在重新启动吗？$\r$\nYour computer must be restarted to complete the installation of $(^NameDA). Do you want to reboot now?"
 !endif
 
 !ifdef MUI_FINISHPAGE | MUI_UNFINISHPAGE
   ${LangFileString} MUI_TEXT_FINISH_REBOOTNOW "立即重新启动Reboot now"
   ${LangFileString} MUI_TEXT_FINISH_REBOOTLATER "稍后自行重新启动I want to manually reboot later"
-  ${LangFileString} MUI_TEXT_FINISH_RUN "运行 $(^NameDA)&Run"
+  ${LangFileString} MUI_TEXT_FINISH_RUN "运行本软件&Run Belvano"
   ${LangFileString} MUI_TEXT_FINISH_SHOWREADME "显示自述文件Show &Readme"
   ${LangFileString} MUI_BUTTONTEXT_FINISH "完成&Finish"
 !endif
