@@ -37,34 +37,32 @@ void Print(const std::wstring& line) {
 
 // The set-up's top-level dialog: the wizard or one of its message boxes,
 // whose caption names the product.
+BOOL CALLBACK FindSetup(HWND window, LPARAM result) {
+    if (IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+        TextOf(window).find(L"Belvano") != std::wstring::npos) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindSetupWindow() {
     HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM result) -> BOOL {
-            if (IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
-                TextOf(window).find(L"Belvano") != std::wstring::npos) {
-                *reinterpret_cast<HWND*>(result) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(FindSetup, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
 // The window's own line, then each visible control's, in z-order.
+BOOL CALLBACK AddText(HWND child, LPARAM lines) {
+    if (IsWindowVisible(child) && ClassOf(child) != L"#32770")
+        reinterpret_cast<std::vector<std::wstring>*>(lines)->push_back(
+            ClassOf(child) + L"|" + std::to_wstring(GetDlgCtrlID(child)) + L"|" + TextOf(child));
+    return TRUE;
+}
+
 std::vector<std::wstring> Texts(HWND top) {
     std::vector<std::wstring> lines{L"title|0|" + TextOf(top)};
-    EnumChildWindows(
-        top,
-        [](HWND child, LPARAM param) -> BOOL {
-            if (IsWindowVisible(child) && ClassOf(child) != L"#32770")
-                reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(
-                    ClassOf(child) + L"|" + std::to_wstring(GetDlgCtrlID(child)) + L"|" +
-                    TextOf(child));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&lines));
+    EnumChildWindows(top, AddText, reinterpret_cast<LPARAM>(&lines));
     return lines;
 }
 
