@@ -381,13 +381,21 @@ installer__bilingual() {
     python3 - "$1" <<'PY' || fail "installer: $2: a text in one language only (above)"
 import re, sys
 bad = 0
+# A text of several lines goes on in the lines that start no new one.
+texts = []
 for line in open(sys.argv[1], encoding="utf-8"):
-    parts = line.strip().split("|", 2)
+    if re.match(r"page |  [^|]+\|-?[0-9]+\|", line):
+        texts.append(line.strip())
+    elif texts:
+        texts[-1] += "\n" + line.rstrip("\n")
+for record in texts:
+    parts = record.split("|", 2)
     if len(parts) != 3 or parts[0] == "Edit" or not parts[2].strip():
         continue
     text = parts[2].replace("&", "")
     chinese = re.search(r"[\u3400-\u9fff]", text)
-    english = re.search(r"[A-Za-z]{3}", re.sub(r"[A-Za-z]:\\\S*", "", text))
+    # A path's letters are no English.
+    english = re.search(r"[A-Za-z]{3}", re.sub(r"[A-Za-z]:\\[^\s“”\u3000-\u9fff]*", "", text))
     if bool(chinese) != bool(english):
         print(f"  {'English' if english else 'Chinese'} only: {parts[0]} {parts[1]}: {text!r}")
         bad += 1
@@ -395,38 +403,65 @@ sys.exit(1 if bad else 0)
 PY
 }
 
+# installer__walk OUT COMMAND [FILE]: the walker over the Windows command
+# line COMMAND, its texts in OUT; given FILE (a Unix path), the user puts a
+# file there while the second page (the folder's) shows. Into a file, not a
+# pipe: the program Finish starts holds the walker's output open.
+installer__walk() {
+    local out=$1 command=$2 file=${3:-} poses="$work/poses" walker ready status=0
+    rm -rf "$poses"
+    mkdir -p "$poses"
+    wine "$installer_walker" "$command" "$(winepath -w "$poses")" >"$out.raw" &
+    walker=$!
+    while kill -0 "$walker" 2>/dev/null; do
+        for ready in "$poses"/page*.ready; do
+            [ -e "$ready" ] || continue
+            [ -z "$file" ] || [ "$(basename "$ready")" != page2.ready ] || echo "the user's own" >"$file"
+            rm -f "$ready"
+        done
+        sleep 0.1
+    done
+    wait "$walker" || status=$?
+    tr -d '\r' <"$out.raw" | tee "$out"
+    return "$status"
+}
+
 # installer_pages INSTALLER WALKER: an install and an uninstall clicked
-# through as a user does (tests/win32/setup_pages.cpp), into the default
-# folder: each page's every text in both languages, no NSIS branding, a
-# finish page whose box starts the program.
+# through as a user does (tests/win32/setup_pages.cpp): each page's and
+# box's every text in both languages, no NSIS branding, a finish page whose
+# box starts the program. The folder given gets a file of the user's while
+# the folder page shows: leaving it says so and shows the folder inside it,
+# where the install then goes.
 installer_pages() {
-    installer=$1
-    local walker=$2 own dir out="$work/pages"
-    own=$(installer_default_dir)
+    installer=$1 installer_walker=$2
+    local chosen='C:\pages' own='C:\pages\Belvano' dir out="$work/pages"
     dir=$(winepath -u "$own")
-    echo "== installer: its pages, clicked through ($own)"
-    mkdir -p "$out"
-    # Into a file, not a pipe: the program Finish starts holds the walker's
-    # output open.
-    wine "$walker" "\"$(winepath -w "$installer")\"" >"$out/install.raw" || fail "installer: no page was shown"
-    tr -d '\r' <"$out/install.raw" | tee "$out/install.txt"
+    echo "== installer: its pages, clicked through ($chosen)"
+    rm -rf "$(winepath -u "$chosen")" "$out"
+    mkdir -p "$(winepath -u "$chosen")" "$out"
+    installer__walk "$out/install.txt" "\"$(winepath -w "$installer")\" /D=$chosen" \
+        "$(winepath -u "$chosen")/mine.txt" || fail "installer: no page was shown"
     installer_has "$own" || fail "installer: the pages did not install into $own"
+    [ "$(cat "$(winepath -u "$chosen")/mine.txt" 2>/dev/null)" = "the user's own" ] ||
+        fail "installer: the user's file in $chosen is gone"
+    grep -qF "$own”." "$out/install.txt" || fail "installer: leaving the folder page named no folder of its own"
     grep -q '^  Button|1|完成&Finish$' "$out/install.txt" || fail "installer: no finish page"
     grep -qE '^  Button\|[0-9]+\|运行.*&Run' "$out/install.txt" ||
         fail "installer: the finish page has no box to start the program"
     installer__bilingual "$out/install.txt" "install"
     ! grep -q Nullsoft "$out/install.txt" || fail "installer: the pages name Nullsoft"
-    # Its box is checked at first: Finish started the program.
+    # Its box is checked at first: Finish started the program (ended at
+    # once, writing no settings beside it).
     xs_poll 20 installer__running || fail "installer: Finish did not start the program"
-    wine taskkill /im belvano.exe >/dev/null 2>&1 || true
+    wine taskkill /f /im belvano.exe >/dev/null 2>&1 || true
     wine_idle
 
-    wine "$walker" "\"$own\\$installer_uninstaller\"" >"$out/uninstall.raw" || fail "uninstaller: no page was shown"
-    tr -d '\r' <"$out/uninstall.raw" | tee "$out/uninstall.txt"
+    installer__walk "$out/uninstall.txt" "\"$own\\$installer_uninstaller\"" || fail "uninstaller: no page was shown"
     wine_idle
     xs_poll 30 installer__gone "$dir" || fail "uninstaller: its pages did not uninstall $own"
     installer__bilingual "$out/uninstall.txt" "uninstall"
     ! grep -q Nullsoft "$out/uninstall.txt" || fail "uninstaller: the pages name Nullsoft"
+    rm -rf "$(winepath -u "$chosen")"
 }
 
 # installer__command LINE: the exit status in full (Wine's own is cut to a

@@ -3,7 +3,7 @@
 // "class|id|text" line each) and, given a folder, waits on each page until a
 // picture of it is taken (NAME.ready made there, removed by the taker).
 // Message boxes are answered with their first button. Ends when no window
-// of the set-up is left.
+// of the set-up is left for 20 s, or (failing) after 20 pages.
 // usage: setup_pages.exe "COMMAND LINE" [FOLDER]
 #include <windows.h>
 
@@ -103,7 +103,8 @@ int wmain(int argc, wchar_t** argv) {
     DWORD last_seen = GetTickCount();
     std::vector<std::wstring> settling;
     int still = 0;
-    while (GetTickCount() - last_seen < 20000) {
+    // A set-up that shows more pages than it has goes round in a loop.
+    while (GetTickCount() - last_seen < 20000 && pages < 20) {
         Sleep(100);
         HWND top = FindSetupWindow();
         if (!top)
@@ -135,5 +136,5 @@ int wmain(int argc, wchar_t** argv) {
         PostMessageW(button, BM_CLICK, 0, 0);
     }
     Print(L"pages: " + std::to_wstring(pages));
-    return pages > 0 ? 0 : 1;
+    return pages > 0 && pages < 20 ? 0 : 1;
 }
