@@ -275,6 +275,16 @@ installer_foreign() {
         fi
         installer__uninstall
     done
+
+    # An install whose uninstaller is still named uninstall.exe, installed
+    # over in place: that one goes, the new one takes its part.
+    echo "-- over an install in place (old-name)"
+    installer_run "/D=$base\\same"
+    mv "$(winepath -u "$base\\same")/$installer_uninstaller" "$(winepath -u "$base\\same")/uninstall.exe"
+    installer_run
+    installer_has "$base\\same" || fail "installer: old-name, in place: not installed in $base\\same"
+    [ ! -e "$(winepath -u "$base\\same")/uninstall.exe" ] || fail "installer: old-name, in place: uninstall.exe is left"
+    installer__uninstall
     rm -rf "$(winepath -u "$base")"
 }
 
