@@ -26,6 +26,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     // Every floating-point exception masked: the calculator reads the status
     // flags instead of taking traps.
     std::fesetenv(FE_DFL_ENV);
+    // Held until the process ends: the installer and uninstaller wait for it.
+    CreateMutexW(nullptr, FALSE, L"Global\\BelvanoRunning");
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     TIniDatas::SetSaveFailureReporter(&ReportSaveFailure);

@@ -4,7 +4,10 @@
 # given an installer, once more as installed (settings then in %APPDATA%),
 # followed by a silent uninstall that must leave the settings, then installs
 # over a copy in a folder of one's own, an uninstall with the help file
-# open and installs on older Windows versions (tests/win32/installer.sh);
+# open, other products' files beside an install, a kept copy of the
+# uninstaller, a running program, the pages clicked through (the walker
+# beside the driver) and installs on older Windows versions
+# (tests/win32/installer.sh);
 # with BELVANO_OTHER_INSTALLER naming the other architecture's installer,
 # the two on one system as well.
 # usage: suite.sh PROGRAM.exe DRIVER.exe WORKDIR WINEPREFIX URL [INSTALLER.exe]
@@ -194,7 +197,7 @@ if [ -n "$installer" ]; then
     wine "$installer" /S
     wine_idle
     installed=$(winepath -u "$(installer_default_dir)")
-    for f in belvano.exe belvano.chm uninstall.exe; do
+    for f in $installer_files; do
         [ -f "$installed/$f" ] || fail "installer: $installed/$f missing"
     done
     startmenu=$(winepath -u "$(wine cmd /c echo %ProgramData% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
@@ -208,7 +211,7 @@ if [ -n "$installer" ]; then
     if [ -f "$installed/belvano.exe" ]; then
         suite installed "$installed/belvano.exe" "$(winepath -w "$appdata/belvano/belvano.ini")"
         [ ! -e "$installed/belvano.ini" ] || fail "installed: settings written to Program Files"
-        wine "$installed/uninstall.exe" /S
+        wine "$installed/$installer_uninstaller" /S
         wine_idle
         xs_poll 30 installer__uninstalled "$installed" || true
         [ ! -e "$installed/belvano.exe" ] || fail "uninstall: the program is still there"
@@ -217,6 +220,10 @@ if [ -n "$installer" ]; then
     fi
     installer_upgrade "$installer" "$url"
     installer_in_use "$installer"
+    installer_foreign "$installer"
+    installer_stale "$installer"
+    installer_running "$installer"
+    installer_pages "$installer" "$(dirname "$driver")/belvano_setup_pages.exe"
     installer_old_windows "$installer"
     # The other architecture's installer, when named: the two on one
     # 64-bit system (a 32-bit one runs only one of them).
