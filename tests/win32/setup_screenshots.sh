@@ -7,7 +7,7 @@
 # usage: setup_screenshots.sh INSTALLER.exe WALKER.exe WORKDIR WINEPREFIX OUTDIR [DPI]
 set -euo pipefail
 installer=$1 walker=$2 work=$3 prefix=$4 outdir=$5 dpi=${6:-96}
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/poses" "$outdir"
 export WINEPREFIX="$prefix"
