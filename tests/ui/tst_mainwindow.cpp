@@ -27,19 +27,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("波动计算器Belvano");
 
-enum Button { CalcF, CalcV, CalcWave };
-
-QPushButton* ButtonOf(TFrmMain& w, int button) {
-    switch (button) {
-    case CalcF:
-        return Child<QPushButton>(w, "BtnCalcF");
-    case CalcV:
-        return Child<QPushButton>(w, "BtnCalcV");
-    default:
-        return Child<QPushButton>(w, "BtnCalceWave");
-    }
-}
-
 // Replaces a field's text by typing it, as a user would. What a keyboard
 // cannot type into a line edit (Chinese, a tab) arrives as an input method or
 // a paste would deliver it.
