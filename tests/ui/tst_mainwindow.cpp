@@ -181,9 +181,16 @@ private slots:
         TFrmMain& w = Window();
         Fill("1", "三百四十", "1");
         QGuiApplication::clipboard()->clear();
-        const BoxReading box = RunAndReadBox(
-            [&] { QTest::mouseClick(ButtonOf(w, CalcF), Qt::LeftButton); },
-            [] { QTest::keySequence(QApplication::activeModalWidget(), QKeySequence::Copy); });
+        // The box's shortcut answers in the active window, as the box is by
+        // the time a user types: on a loaded machine it becomes so only after
+        // it is up.
+        const auto copy = [] {
+            QWidget* up = QApplication::activeModalWidget();
+            QTRY_VERIFY(QApplication::activeWindow() == up);
+            QTest::keySequence(up, QKeySequence::Copy);
+        };
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, CalcF), Qt::LeftButton); }, copy);
         QVERIFY(box.shown);
         QCOMPARE(QGuiApplication::clipboard()->text(), box.text);
     }
