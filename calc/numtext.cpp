@@ -201,6 +201,124 @@ constexpr char kDigitPairs[] =
     "34353637383940414243444546474849505152535455565758596061626364656667"
     "6869707172737475767778798081828384858687888990919293949596979899";
 
+// A magnitude in decimal: 0.d1d2…d(count) × 10^exponent, with d1 not 0.
+struct DecimalDigits {
+    char digits[18];
+    int count;
+    int exponent;
+};
+
+// The eighteen digits of a finite magnitude > 0 given by its bits: the
+// magnitude scaled in extended to an integer of eighteen digits, rounded
+// as the x87 unit rounds.
+template <class X>
+[[gnu::always_inline]] inline DecimalDigits EighteenDigits(std::uint64_t magnitudeBits) {
+    DecimalDigits decimal; // every digit is written below
+    decimal.count = 18;
+    decimal.exponent = DecimalExponent(magnitudeBits);
+    const auto magnitude = std::bit_cast<double>(magnitudeBits);
+    const int scale = 18 - decimal.exponent;
+    std::uint64_t integer = scale >= 0 && scale <= kExactPow10Max
+                                ? ScaleAndRoundExactly(magnitude, scale)
+                                : RoundToInteger(Scale10(X(magnitude), scale));
+    constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
+    if (integer >= kTen18) {
+        integer = RoundToInteger(X(integer) / X(10));
+        ++decimal.exponent;
+    }
+    // Two independent nine-digit halves keep the division chains short.
+    char* digits = decimal.digits;
+    auto high = static_cast<std::uint32_t>(integer / 1000000000);
+    auto low = static_cast<std::uint32_t>(integer % 1000000000);
+    digits[8] = static_cast<char>('0' + high % 10);
+    digits[17] = static_cast<char>('0' + low % 10);
+    high /= 10;
+    low /= 10;
+    for (int k = 6; k >= 0; k -= 2) {
+        const std::size_t highPair = high % 100;
+        const std::size_t lowPair = low % 100;
+        high /= 100;
+        low /= 100;
+        digits[k] = kDigitPairs[2 * highPair];
+        digits[k + 1] = kDigitPairs[2 * highPair + 1];
+        digits[k + 9] = kDigitPairs[2 * lowPair];
+        digits[k + 10] = kDigitPairs[2 * lowPair + 1];
+    }
+    return decimal;
+}
+
+// Fifteen significant digits, half up on the sixteenth; trailing zeros go.
+[[gnu::always_inline]] inline void RoundToFifteen(DecimalDigits& decimal) {
+    char* digits = decimal.digits;
+    decimal.count = 15;
+    if (digits[15] >= '5') {
+        int k = 14;
+        while (k >= 0 && digits[k] == '9')
+            digits[k--] = '0';
+        if (k >= 0) {
+            ++digits[k];
+        } else {
+            digits[0] = '1';
+            decimal.count = 1;
+            ++decimal.exponent;
+        }
+    }
+    while (decimal.count > 1 && digits[decimal.count - 1] == '0')
+        --decimal.count;
+}
+
+// The text: fixed for 0.0001 <= |value| < 10^15 (exponents -3 to 15), else
+// one digit, the rest after the separator, and "E" with the power of ten.
+[[gnu::always_inline]] inline std::string WriteNumber(const DecimalDigits& decimal, bool negative,
+                                                      char separator) {
+    const char* digits = decimal.digits;
+    const int count = decimal.count;
+    const int exponent = decimal.exponent;
+    // At most "-" + 15 digits + separator + "E-" + 3 exponent digits, or a
+    // fixed "0." with three zeros: one buffer, one allocation at most.
+    char text[32];
+    char* out = text;
+    if (negative)
+        *out++ = '-';
+    if (exponent >= -3 && exponent <= 15) {
+        if (exponent > 0) {
+            for (int k = 0; k < exponent; ++k)
+                *out++ = k < count ? digits[k] : '0';
+            if (count > exponent) {
+                *out++ = separator;
+                for (int k = exponent; k < count; ++k)
+                    *out++ = digits[k];
+            }
+        } else {
+            *out++ = '0';
+            *out++ = separator;
+            for (int k = exponent; k < 0; ++k)
+                *out++ = '0';
+            for (int k = 0; k < count; ++k)
+                *out++ = digits[k];
+        }
+    } else {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = separator;
+            for (int k = 1; k < count; ++k)
+                *out++ = digits[k];
+        }
+        *out++ = 'E';
+        int shown = exponent - 1;
+        if (shown < 0) {
+            *out++ = '-';
+            shown = -shown;
+        }
+        if (shown >= 100)
+            *out++ = static_cast<char>('0' + shown / 100);
+        if (shown >= 10)
+            *out++ = static_cast<char>('0' + shown / 10 % 10);
+        *out++ = static_cast<char>('0' + shown % 10);
+    }
+    return {text, out};
+}
+
 } // namespace
 
 template <class X> X ParseNumberIn(std::string_view text, char separator) {
@@ -277,97 +395,9 @@ template <class X> std::string FormatNumberIn(double value, char separator) {
     if (magnitudeBits == kInfinityBits)
         return negative ? "-INF" : "INF";
 
-    // Eighteen digits d1..d18 of |value| = 0.d1d2… × 10^E.
-    const auto magnitude = std::bit_cast<double>(magnitudeBits);
-    int exponent = DecimalExponent(magnitudeBits);
-    const int scale = 18 - exponent;
-    std::uint64_t integer = scale >= 0 && scale <= kExactPow10Max
-                                ? ScaleAndRoundExactly(magnitude, scale)
-                                : RoundToInteger(Scale10(X(magnitude), scale));
-    constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
-    if (integer >= kTen18) {
-        integer = RoundToInteger(X(integer) / X(10));
-        ++exponent;
-    }
-    // Two independent nine-digit halves keep the division chains short.
-    char digits[18];
-    auto high = static_cast<std::uint32_t>(integer / 1000000000);
-    auto low = static_cast<std::uint32_t>(integer % 1000000000);
-    digits[8] = static_cast<char>('0' + high % 10);
-    digits[17] = static_cast<char>('0' + low % 10);
-    high /= 10;
-    low /= 10;
-    for (int k = 6; k >= 0; k -= 2) {
-        const std::size_t highPair = high % 100;
-        const std::size_t lowPair = low % 100;
-        high /= 100;
-        low /= 100;
-        digits[k] = kDigitPairs[2 * highPair];
-        digits[k + 1] = kDigitPairs[2 * highPair + 1];
-        digits[k + 9] = kDigitPairs[2 * lowPair];
-        digits[k + 10] = kDigitPairs[2 * lowPair + 1];
-    }
-
-    // Fifteen significant digits, half up on the sixteenth.
-    int count = 15;
-    if (digits[15] >= '5') {
-        int k = 14;
-        while (k >= 0 && digits[k] == '9')
-            digits[k--] = '0';
-        if (k >= 0) {
-            ++digits[k];
-        } else {
-            digits[0] = '1';
-            count = 1;
-            ++exponent;
-        }
-    }
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-
-    // At most "-" + 15 digits + separator + "E-" + 3 exponent digits, or a
-    // fixed "0." with three zeros: one buffer, one allocation at most.
-    char text[32];
-    char* out = text;
-    if (negative)
-        *out++ = '-';
-    if (exponent >= -3 && exponent <= 15) {
-        if (exponent > 0) {
-            for (int k = 0; k < exponent; ++k)
-                *out++ = k < count ? digits[k] : '0';
-            if (count > exponent) {
-                *out++ = separator;
-                for (int k = exponent; k < count; ++k)
-                    *out++ = digits[k];
-            }
-        } else {
-            *out++ = '0';
-            *out++ = separator;
-            for (int k = exponent; k < 0; ++k)
-                *out++ = '0';
-            for (int k = 0; k < count; ++k)
-                *out++ = digits[k];
-        }
-    } else {
-        *out++ = digits[0];
-        if (count > 1) {
-            *out++ = separator;
-            for (int k = 1; k < count; ++k)
-                *out++ = digits[k];
-        }
-        *out++ = 'E';
-        int shown = exponent - 1;
-        if (shown < 0) {
-            *out++ = '-';
-            shown = -shown;
-        }
-        if (shown >= 100)
-            *out++ = static_cast<char>('0' + shown / 100);
-        if (shown >= 10)
-            *out++ = static_cast<char>('0' + shown / 10 % 10);
-        *out++ = static_cast<char>('0' + shown % 10);
-    }
-    return {text, out};
+    DecimalDigits decimal = EighteenDigits<X>(magnitudeBits);
+    RoundToFifteen(decimal);
+    return WriteNumber(decimal, negative, separator);
 }
 
 Extended ParseNumber(std::string_view text, char separator) {

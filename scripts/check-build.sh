@@ -3,9 +3,9 @@
 # uses (the asan preset shows the multi-configuration generator):
 #  1. no CMake file names the top-level folders (CMAKE_SOURCE_DIR,
 #     CMAKE_BINARY_DIR) where this project's own are meant;
-#  2. as a subproject: a scratch parent project that add_subdirectory()s this
-#     one sees its tests, builds the program, and builds and runs a small
-#     program of its own on the panel library.
+#  2. as a subproject: the smallest front-end's project (tests/consumer),
+#     which add_subdirectory()s this one, sees its tests, builds the program,
+#     and builds and runs its own program on the panel library.
 # A path with spaces is shown by scripts/check-reproducible.sh, whose second
 # release build (every product) runs in such a folder.
 # Usage: scripts/check-build.sh
@@ -26,33 +26,11 @@ misuses=$(find "$root" -path "$root/build*" -prune -o -path "$root/.git" -prune 
 [ -z "$misuses" ] ||
     fail "use PROJECT_/CMAKE_CURRENT_ folders (or mark a meant top-level use):"$'\n'"$misuses"
 
-# 2. Subproject of a scratch parent, built inside the parent's temporary
-# folder: a fresh tree each run, gone afterwards.
+# 2. Subproject of the smallest front-end's project (tests/consumer), built
+# in a temporary folder: a fresh tree each run, gone afterwards.
 parent=$(mktemp -d)
 trap 'rm -rf "$parent"' EXIT
-# The path inside a quoted CMake argument: \, " and $ escaped.
-quoted=$(printf '%s' "$root" | sed 's/[\\"$]/\\&/g')
-cat >"$parent/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.22)
-project(BelvanoParent LANGUAGES CXX)
-enable_testing()
-add_subdirectory("$quoted" belvano)
-add_executable(consumer consumer.cpp)
-target_link_libraries(consumer PRIVATE belvano_panel)
-EOF
-# The panel's header and library, as another program of the parent uses them.
-cat >"$parent/consumer.cpp" <<'CPP'
-#include "panel/calcpanel.h"
-#include <cstdio>
-int main()
-{
-    CalcPanel panel;
-    const FieldTexts shown = panel.Click(CalcButton::Speed, {"50", "0", "6"});
-    std::puts(shown.v.c_str());
-    return shown.v == "300" ? 0 : 1;
-}
-CPP
-cmake -S "$parent" -B "$parent/build" -G Ninja >/dev/null
+cmake -S "$root/tests/consumer" -B "$parent/build" -G Ninja -DBELVANO_SOURCE_DIR="$root" >/dev/null
 # The program and the consumer: every test is built and run by the suite's
 # own builds, whose CMake code is this same code.
 targets=(belvano consumer)

@@ -123,16 +123,6 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-# Packages of another architecture (name:arch) need it enabled first.
-for p in "${missing[@]}"; do
-    case $p in
-    *:*)
-        arch=${p##*:}
-        dpkg --print-foreign-architectures | grep -qx "$arch" ||
-            "${sudo[@]}" dpkg --add-architecture "$arch"
-        ;;
-    esac
-done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 npm_audits

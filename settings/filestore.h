@@ -3,19 +3,10 @@
 // system (filestore_posix.cpp, filestore_win32.cpp). Paths are UTF-8 text on
 // Windows and the system's bytes elsewhere; a path holding a NUL names no file.
 //
-// Root may run the program with another user's HOME (sudo -E, a careless
-// service) and so read and save in a space that user owns and lays out as
-// they like. On Linux every call below then acts as that user: the owner of
-// the first name on the path's way down from "/" that is not root's (their
-// home, for ~/.config/belvano), with their uid, gid and groups, on the
-// calling thread only (setfsuid, setfsgid and the per-thread setgroups), so
-// the kernel applies every rule it has for them and what is made is theirs.
-// What they could not do is refused. Root in root's own space, and every user
-// in their own, act as themselves. The replace itself goes through one held
-// descriptor of the file's folder, so no name is looked up twice. On Windows
-// the store is the running user's own profile folder (the known folder, not
-// a variable another user sets), so no one else lays it out; saves there go
-// by path.
+// In a space another user owns (root run with their HOME), every call below
+// acts as that user on Linux, through one held descriptor of the file's
+// folder: docs/settings-security.md tells the design and why. On Windows the
+// store is the running user's own profile folder, so saves there go by path.
 
 #include <functional>
 #include <optional>

@@ -19,6 +19,11 @@ std::string testargs::Value(std::string_view name) {
     return {};
 }
 
+int testargs::Cases(int quick) {
+    const std::string value = Value("cases");
+    return value.empty() ? quick : std::stoi(value);
+}
+
 int main(int argc, char** argv) {
     g_arguments.assign(argv, argv + argc);
     doctest::Context context(argc, argv);

@@ -10,4 +10,8 @@ namespace testargs {
 // The value of "--<name>=<value>" on the command line, or "" without one.
 std::string Value(std::string_view name);
 
+// Random cases per check: --cases=<n> (the heavy tier's count), or the
+// quick sample given.
+int Cases(int quick);
+
 } // namespace testargs

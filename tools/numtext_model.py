@@ -344,109 +344,131 @@ def nearest_double_bits(q):
     return int(dbl_hex(negative, DBL.round(abs(q))), 16)
 
 
-def fixed_cases():
-    parse_texts = [
-        # forms that are read
-        "0.5", "680", "340", "1", "0", "-0", "+0", "  2.50  ", "+.5", "-.5", "5.", ".", "-.",
-        "+.", "1e", "1E+", "2E-", "1e3", "1E3", "1e-3", "-1.5e-300", "1.5E-300",
-        "0.1", "0.2", "0.3", "123456789012345678901234567890", "18446744073709551615",
-        "18446744073709551616", "18446744073709551617", "36893488147419103231",
-        "9223372036854775808", "9223372036854775807.5", "0.000000000000000000001",
-        "1e999", "-1e999", "1e4932", "1.18e4932", "1.19e4932", "1.2e4932", "1e4933",
-        "1e-4932", "3.3e-4932", "3.4e-4932", "1e-4950", "3.6e-4951", "3.7e-4951", "1e-4952",
-        "1e-4999", "0e4999", "0e-4999", "1e4999", "1e5000", "1e0000000499", "1e-0000000499",
-        "1e499", "1e500", "1e-500", "1e4990", "1e49990", "1e-49990", "0.0e4999",
-        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
-        "2.2250738585072014e-308", "4.9406564584124654e-324", "2.4703282292062327e-324",
-        "2.4703282292062328e-324", "1e-324", "1e-400", "-1e-400",
-        "1.745790119494355e207", "0.333333333333333", "0.666666666666667",
-        "999999999999999", "1E15", "1.23456789012346E15", "1e-5", "0.0001",
-        # forms that are not
-        "", " ", "  ", "+", "-", "e5", "E5", "1 2", "1.2.3", "1,5", "\t1", "1\t", "0x10",
-        "1e5e", "1e+-5", "1e++5", "--1", "+-1", "1.5.", "1e1.5", ". 5", "- 1", "1e 5",
-        "1e5 x", "inf", "nan", "INF", "1..", "1f", "1e-", "\u00e9", "1\r", "١",
-    ]
-    for t in parse_texts:
-        yield "parse . " + t
-    for t in ["2,5", "2.5", ",", "-,5", "1,5e3", "1.5", "1,2,3", " 0,5 ", "1,", ",e"]:
-        yield "parse , " + t
-    # every digit of a long text enters the accumulator
-    yield "parse . 1." + "0" * 4932
-    yield "parse . 1." + "0" * 4933
-    yield "parse . 1" + "0" * 4932
-    yield "parse . 1" + "0" * 4933 + "e-4999"
-    yield "parse . 0." + "0" * 5000 + "1"
-    yield "parse . -0." + "0" * 5000 + "1"
-    yield "parse . 0." + "0" * 5000 + "1e4999"
-    yield "parse . 0." + "0" * 120 + "1e-4999"
-    yield "parse . 0." + "0" * 119 + "1e-4999"
-    yield "parse . 0." + "0" * 121 + "1e-4999"
-    yield "parse . 123456789." + "987654321" * 40 + "e-4000"
-    yield "parse . 0." + "0" * 4000 + "5e4000"
-    yield "parse . " + "9" * 4932
-    yield "parse . " + "9" * 4933
-    yield "parse . " + "1" * 4932 + "e-4999"
-    yield "parse . " + "1" * 4933 + "e-4999"
+# The fixed cases: examples, the formats' edges, the texts that are refused.
 
-    # formatting: examples, powers of ten and their neighbours, layout limits
-    values = [680.0, 0.5, 1 / 3, 2 / 3, 0.1 + 0.2, 0.0001, 0.00001, 1e15 - 1, 1e15,
-              1.234567890123456e15, -2.5, 1.5e-300, 0.0, -0.0, 1.0, -1.0, 340.0,
-              1.745790119494355e207, 5e-324, -5e-324, 1e-323, 2.2250738585072014e-308,
-              2.225073858507201e-308, 1.7976931348623157e308, -1.7976931348623157e308,
-              0.001, 0.000999999999999999, 0.00099999999999999995, 999999999999999.4,
-              999999999999999.5, 9999999999999998.0, 123456789012345.6, 0.1, 1e16, 1e21,
-              1e22, 1e23, 2.0 ** 63, 2.0 ** 64, 9.999999999999999e22, 1e-5, 9.9999999999999995e-5,
-              0.30000000000000004, 100.0, 1e100, 1e-100, 1.1, 12345.678]
-    for v in values:
-        yield "format . " + dhex(v)
-    for v in [0.5, -2.5, 1 / 3, 1.5e-300, 1e15, 680.0, 1.5e20, 0.001]:
-        yield "format , " + dhex(v)
+PARSE_TEXTS = [
+    # forms that are read
+    "0.5", "680", "340", "1", "0", "-0", "+0", "  2.50  ", "+.5", "-.5", "5.", ".", "-.",
+    "+.", "1e", "1E+", "2E-", "1e3", "1E3", "1e-3", "-1.5e-300", "1.5E-300",
+    "0.1", "0.2", "0.3", "123456789012345678901234567890", "18446744073709551615",
+    "18446744073709551616", "18446744073709551617", "36893488147419103231",
+    "9223372036854775808", "9223372036854775807.5", "0.000000000000000000001",
+    "1e999", "-1e999", "1e4932", "1.18e4932", "1.19e4932", "1.2e4932", "1e4933",
+    "1e-4932", "3.3e-4932", "3.4e-4932", "1e-4950", "3.6e-4951", "3.7e-4951", "1e-4952",
+    "1e-4999", "0e4999", "0e-4999", "1e4999", "1e5000", "1e0000000499", "1e-0000000499",
+    "1e499", "1e500", "1e-500", "1e4990", "1e49990", "1e-49990", "0.0e4999",
+    "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
+    "2.2250738585072014e-308", "4.9406564584124654e-324", "2.4703282292062327e-324",
+    "2.4703282292062328e-324", "1e-324", "1e-400", "-1e-400",
+    "1.745790119494355e207", "0.333333333333333", "0.666666666666667",
+    "999999999999999", "1E15", "1.23456789012346E15", "1e-5", "0.0001",
+    # forms that are not
+    "", " ", "  ", "+", "-", "e5", "E5", "1 2", "1.2.3", "1,5", "\t1", "1\t", "0x10",
+    "1e5e", "1e+-5", "1e++5", "--1", "+-1", "1.5.", "1e1.5", ". 5", "- 1", "1e 5",
+    "1e5 x", "inf", "nan", "INF", "1..", "1f", "1e-", "\u00e9", "1\r", "١",
+]
+
+COMMA_PARSE_TEXTS = ["2,5", "2.5", ",", "-,5", "1,5e3", "1.5", "1,2,3", " 0,5 ", "1,", ",e"]
+
+# Long texts, every digit of which enters the accumulator: head, a run
+# repeated so many times, tail.
+LONG_TEXTS = [
+    ("1.", "0", 4932, ""),
+    ("1.", "0", 4933, ""),
+    ("1", "0", 4932, ""),
+    ("1", "0", 4933, "e-4999"),
+    ("0.", "0", 5000, "1"),
+    ("-0.", "0", 5000, "1"),
+    ("0.", "0", 5000, "1e4999"),
+    ("0.", "0", 120, "1e-4999"),
+    ("0.", "0", 119, "1e-4999"),
+    ("0.", "0", 121, "1e-4999"),
+    ("123456789.", "987654321", 40, "e-4000"),
+    ("0.", "0", 4000, "5e4000"),
+    ("", "9", 4932, ""),
+    ("", "9", 4933, ""),
+    ("", "1", 4932, "e-4999"),
+    ("", "1", 4933, "e-4999"),
+]
+
+# Formatting: examples, powers of ten and their neighbours, layout limits.
+FORMAT_VALUES = [
+    680.0, 0.5, 1 / 3, 2 / 3, 0.1 + 0.2, 0.0001, 0.00001, 1e15 - 1, 1e15,
+    1.234567890123456e15, -2.5, 1.5e-300, 0.0, -0.0, 1.0, -1.0, 340.0,
+    1.745790119494355e207, 5e-324, -5e-324, 1e-323, 2.2250738585072014e-308,
+    2.225073858507201e-308, 1.7976931348623157e308, -1.7976931348623157e308,
+    0.001, 0.000999999999999999, 0.00099999999999999995, 999999999999999.4,
+    999999999999999.5, 9999999999999998.0, 123456789012345.6, 0.1, 1e16, 1e21,
+    1e22, 1e23, 2.0 ** 63, 2.0 ** 64, 9.999999999999999e22, 1e-5, 9.9999999999999995e-5,
+    0.30000000000000004, 100.0, 1e100, 1e-100, 1.1, 12345.678,
+]
+
+COMMA_FORMAT_VALUES = [0.5, -2.5, 1 / 3, 1.5e-300, 1e15, 680.0, 1.5e20, 0.001]
+
+
+def power_of_ten_neighbours():
+    """The doubles nearest to each power of ten, and the two beside each."""
     for p in range(-323, 309):
-        q = Fraction(10) ** p
-        b = nearest_double_bits(q)
+        b = nearest_double_bits(Fraction(10) ** p)
         for bits in (b - 1, b, b + 1):
             if 0 < bits < 0x7FF0000000000000:
-                yield "format . %016x" % bits
+                yield bits
 
-    # storing: the double range's edges, rounding ties, extended denormals
-    ext_values = [
-        (False, Fraction(0)), (True, Fraction(0)), (False, Fraction(1)),
-        (False, Fraction(2) ** 1024 - Fraction(2) ** 970),  # DBL_MAX + half ulp: a tie, rounds up
-        (False, Fraction(2) ** 1024 - Fraction(2) ** 970 - Fraction(2) ** 960),
-        (False, Fraction(2) ** 1024 - Fraction(2) ** 971),  # DBL_MAX
-        (True, Fraction(2) ** 1024 - Fraction(2) ** 970),
-        (False, Fraction(2) ** 1024),
-        (False, Fraction(2) ** 16383),
-        (False, Fraction(2) ** -1075),  # half the smallest denormal: a tie, rounds to 0
-        (False, Fraction(2) ** -1075 + Fraction(2) ** -1100),
-        (False, Fraction(3) * Fraction(2) ** -1076),
-        (False, Fraction(2) ** -1076),
-        (True, Fraction(2) ** -1080),
-        (False, Fraction(2) ** -16445),
-        (False, Fraction(2) ** -16382),
-        (False, Fraction(2) ** -1022 - Fraction(2) ** -1075),
-        (False, Fraction(1) + Fraction(2) ** -53),  # tie, to even
-        (False, Fraction(1) + Fraction(3) * Fraction(2) ** -53),  # tie, to even (up)
-        (False, Fraction(1) + Fraction(2) ** -53 + Fraction(2) ** -63),
-    ]
-    for negative, x in ext_values:
-        yield "store " + ext_hex(negative, EXT.round(x))
-    for t in ["1e999", "-1e999", "1e309", "1.7976931348623158e308", "1e-400", "0.1", "1e308"]:
-        neg, x = parse(t, ".")
-        yield "store " + ext_hex(neg, x)
 
-    # arithmetic
-    pairs = [
-        (340.0, 0.5), (1.0, 3.0), (2.0, 3.0), (1.0, 0.0), (-1.0, 0.0), (1.0, -0.0),
-        (0.0, 0.0), (-0.0, 0.0), (0.0, 5.0), (-0.0, 5.0), (0.0, -5.0), (1e200, 1e200),
-        (1e-200, 1e-200), (1e200, 1e-200), (1e-200, 1e200), (1.7976931348623157e308, 0.5),
-        (1.7976931348623157e308, 2.0), (5e-324, 2.0), (5e-324, 0.5), (5e-324, 1e300),
-        (1e308, 10.0), (3.0, 1e-320), (-7.0, 2.0), (1e-320, 1e-10),
-        (1.0000000000000002, 0.9999999999999999), (0.1, 3.0), (2.0 ** 1023, 2.0 ** -1074),
+# Storing: the double range's edges, rounding ties, extended denormals, as
+# (negative, magnitude) rounded to extended.
+STORE_VALUES = [
+    (False, Fraction(0)), (True, Fraction(0)), (False, Fraction(1)),
+    (False, Fraction(2) ** 1024 - Fraction(2) ** 970),  # DBL_MAX + half ulp: a tie, rounds up
+    (False, Fraction(2) ** 1024 - Fraction(2) ** 970 - Fraction(2) ** 960),
+    (False, Fraction(2) ** 1024 - Fraction(2) ** 971),  # DBL_MAX
+    (True, Fraction(2) ** 1024 - Fraction(2) ** 970),
+    (False, Fraction(2) ** 1024),
+    (False, Fraction(2) ** 16383),
+    (False, Fraction(2) ** -1075),  # half the smallest denormal: a tie, rounds to 0
+    (False, Fraction(2) ** -1075 + Fraction(2) ** -1100),
+    (False, Fraction(3) * Fraction(2) ** -1076),
+    (False, Fraction(2) ** -1076),
+    (True, Fraction(2) ** -1080),
+    (False, Fraction(2) ** -16445),
+    (False, Fraction(2) ** -16382),
+    (False, Fraction(2) ** -1022 - Fraction(2) ** -1075),
+    (False, Fraction(1) + Fraction(2) ** -53),  # tie, to even
+    (False, Fraction(1) + Fraction(3) * Fraction(2) ** -53),  # tie, to even (up)
+    (False, Fraction(1) + Fraction(2) ** -53 + Fraction(2) ** -63),
+]
+
+# ...and texts, stored as parsed.
+STORE_TEXTS = ["1e999", "-1e999", "1e309", "1.7976931348623158e308", "1e-400", "0.1", "1e308"]
+
+# Arithmetic: each pair divided, then multiplied.
+ARITHMETIC_PAIRS = [
+    (340.0, 0.5), (1.0, 3.0), (2.0, 3.0), (1.0, 0.0), (-1.0, 0.0), (1.0, -0.0),
+    (0.0, 0.0), (-0.0, 0.0), (0.0, 5.0), (-0.0, 5.0), (0.0, -5.0), (1e200, 1e200),
+    (1e-200, 1e-200), (1e200, 1e-200), (1e-200, 1e200), (1.7976931348623157e308, 0.5),
+    (1.7976931348623157e308, 2.0), (5e-324, 2.0), (5e-324, 0.5), (5e-324, 1e300),
+    (1e308, 10.0), (3.0, 1e-320), (-7.0, 2.0), (1e-320, 1e-10),
+    (1.0000000000000002, 0.9999999999999999), (0.1, 3.0), (2.0 ** 1023, 2.0 ** -1074),
+]
+
+
+def fixed_cases():
+    """The requests of the tables above, in the order the vector file has them."""
+    groups = [  # (rows, the request for one row)
+        (PARSE_TEXTS, lambda t: "parse . " + t),
+        (COMMA_PARSE_TEXTS, lambda t: "parse , " + t),
+        (LONG_TEXTS, lambda r: "parse . " + r[0] + r[1] * r[2] + r[3]),
+        (FORMAT_VALUES, lambda v: "format . " + dhex(v)),
+        (COMMA_FORMAT_VALUES, lambda v: "format , " + dhex(v)),
+        (power_of_ten_neighbours(), lambda bits: "format . %016x" % bits),
+        (STORE_VALUES, lambda r: "store " + ext_hex(r[0], EXT.round(r[1]))),
+        (STORE_TEXTS, lambda t: "store " + ext_hex(*parse(t, "."))),
+        ([(op, a, b) for a, b in ARITHMETIC_PAIRS for op in ("div", "mul")],
+         lambda r: "%s %s %s" % (r[0], dhex(r[1]), dhex(r[2]))),
     ]
-    for a, b in pairs:
-        yield "div %s %s" % (dhex(a), dhex(b))
-        yield "mul %s %s" % (dhex(a), dhex(b))
+    for rows, request in groups:
+        for row in rows:
+            yield request(row)
 
 
 def random_texts(rng, count):

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QTextLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +44,13 @@ void FixedDialog::showEvent(QShowEvent* event) {
 namespace {
 
 // The window manager's frame around a window's client area; none when the
-// window has not been framed yet.
+// window has not been framed yet. Asked of the window, which asks the
+// manager again after each change: the widget's copy (frameGeometry) is
+// taken when the window last moved, so one taken while the manager was
+// still framing it stays wrong.
 QMargins FrameMargins(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 } // namespace

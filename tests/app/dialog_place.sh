@@ -29,17 +29,6 @@ extents() {
     echo "${BASH_REMATCH[*]:1}"
 }
 
-# settled ID: the window is where it was 100 ms ago ($last).
-last=
-settled() {
-    local now
-    now=$("$XWIN" geometry "$1")
-    [ "$now" = "$last" ] && return 0
-    last=$now
-    sleep 0.1
-    return 1
-}
-
 # A user opens the menu once the program's window is framed: until then no
 # window of the program knows the manager's frame.
 xs_poll 10 extents "$WIN" >/dev/null || fail "the main window got no frame"
@@ -52,10 +41,8 @@ for round in 1 2 3; do
         id=$(show "$key" "$title") || fail "$title: not shown (showing $round)"
         xs_poll 10 extents "$id" >/dev/null || fail "$title: no frame"
         read -r left right top bottom < <(extents "$id")
-        # The place counts once the manager has stopped moving the window.
-        last=
-        xs_poll 10 settled "$id" || fail "$title: still moving"
-        place=$last
+        # The place counts once the manager has done framing the window.
+        place=$("$XWIN" placed "$id" 10) || fail "$title: not placed"
         echo "$title, showing $round: $place, frame $left $right $top $bottom"
         read -r x y width height <<<"$place"
         if [ -z "${first[$key]:-}" ]; then

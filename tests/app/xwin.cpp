@@ -4,6 +4,9 @@
 //                             (other than NOT_ID)
 //   xwin close ID             send it WM_DELETE_WINDOW, as a close box click does
 //   xwin geometry ID          print x y width height of its client area
+//   xwin placed ID SECONDS    the same, once the window manager has done placing
+//                             it: managed (WM_STATE normal) and inside its frame
+//                             where _NET_FRAME_EXTENTS says
 //   xwin popup SECONDS        print the id of a viewable popup (a menu)
 //   xwin nopopup SECONDS      wait until no popup is viewable
 //   xwin gone ID SECONDS      wait until window ID is no longer viewable
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -174,13 +178,78 @@ int Geometry(Display* display, Window window) {
     return 0;
 }
 
+// The longs of a 32-bit property, or none.
+std::vector<long> Longs(Display* display, Window window, const char* name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return values;
+}
+
+// The window's top-level ancestor: the manager's frame once it has one.
+Window FrameOf(Display* display, Window window) {
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+// A manager frames a window in steps (reparents it to the frame's corner,
+// then moves it in, then maps and marks it managed): the place counts once
+// all of them are done.
+bool Placed(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const std::vector<long> state = Longs(display, window, "WM_STATE", wmState);
+    if (state.empty() || state[0] != NormalState)
+        return false;
+    const std::vector<long> extents = Longs(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const Window frame = FrameOf(display, window);
+    if (extents.size() != 4 || frame == 0)
+        return false;
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, window, frame, 0, 0, &x, &y, &child);
+    return x == extents[0] && y == extents[2]; // left, top
+}
+
+int WaitPlaced(Display* display, Window window, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Placed(display, window))
+            return Geometry(display, window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "xwin: window 0x%lx was not placed by the window manager\n", window);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: xwin wait TITLE SECONDS | close ID | geometry ID | popup SECONDS | "
-                     "nopopup SECONDS | gone ID SECONDS\n");
+                     "nopopup SECONDS | gone ID SECONDS | placed ID SECONDS\n");
         return 2;
     }
     // Windows come and go while we look: a window destroyed between two
@@ -204,6 +273,8 @@ int main(int argc, char** argv) {
         status = WaitNoPopup(display, std::atof(argv[2]));
     else if (command == "gone" && argc == 4)
         status = WaitGone(display, std::strtoul(argv[2], nullptr, 0), std::atof(argv[3]));
+    else if (command == "placed" && argc == 4)
+        status = WaitPlaced(display, std::strtoul(argv[2], nullptr, 0), std::atof(argv[3]));
     else if (command == "geometry")
         status = Geometry(display, std::strtoul(argv[2], nullptr, 0));
     XCloseDisplay(display);

@@ -10,7 +10,6 @@
 #include <cfenv>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,20 +89,6 @@ std::string AnswerRequest(std::string_view line) {
 }
 
 } // namespace
-
-std::string Hex(double value) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return out;
-}
-
-std::string Hex(ExtendedBits bits) {
-    char out[21];
-    std::snprintf(out, sizeof out, "%04x%016llx", static_cast<unsigned>(bits.signExponent),
-                  static_cast<unsigned long long>(bits.mantissa));
-    return out;
-}
 
 std::string NumtextAnswer(std::string_view line) {
     std::string answer;

@@ -11,15 +11,10 @@
 // with its integer bit (16 digits). HEX16 is the bit pattern of a double.
 // Anything else gets "error bad request".
 
-#include "calc/softextended.h"
+#include "tests/calc/hex.h" // the answers' values, as Hex writes them
 
 #include <string>
 #include <string_view>
 
 // The answer to one request line (without its line end).
 std::string NumtextAnswer(std::string_view line);
-
-// A double's bits, and an extended value's, as the answers write them:
-// 16 and 20 hexadecimal digits.
-std::string Hex(double value);
-std::string Hex(ExtendedBits bits);

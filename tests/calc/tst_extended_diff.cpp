@@ -9,6 +9,7 @@
 #include "calc/fpflags.h"
 #include "calc/numtext.h"
 
+#include "tests/calc/hex.h"
 #include "tests/testargs.h"
 
 #include <doctest/doctest.h>
@@ -19,7 +20,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -36,28 +36,13 @@ namespace {
 // Cases per randomised comparison: --cases=<n> (the heavy tier runs a
 // million), a quick sample otherwise.
 int Cases() {
-    const std::string value = testargs::Value("cases");
-    return value.empty() ? 20'000 : std::stoi(value);
+    return testargs::Cases(20'000);
 }
 
 using Rng = std::mt19937_64;
 
 std::uint64_t Below(Rng& rng, std::uint64_t bound) {
     return std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(rng);
-}
-
-std::string Hex(ExtendedBits bits) {
-    char out[22];
-    std::snprintf(out, sizeof out, "%04x:%016llx", static_cast<unsigned>(bits.signExponent),
-                  static_cast<unsigned long long>(bits.mantissa));
-    return out;
-}
-
-std::string Hex(double value) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return out;
 }
 
 // An outcome of either path: a value's bits or text, or an error's message.

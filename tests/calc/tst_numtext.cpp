@@ -5,6 +5,8 @@
 #include "calc/extended.h"
 #include "calc/fparith.h"
 #include "calc/numtext.h"
+#include "tests/calc/hex.h"
+#include "tests/errorof.h"
 #include "tests/testargs.h"
 
 #include <doctest/doctest.h>
@@ -14,7 +16,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -22,34 +23,9 @@
 
 namespace {
 
-std::string Hex(Extended value) {
-    const ExtendedBits bits = ToBits(value);
-    char out[21];
-    std::snprintf(out, sizeof out, "%04x%016llx", static_cast<unsigned>(bits.signExponent),
-                  static_cast<unsigned long long>(bits.mantissa));
-    return out;
-}
-
-std::string Hex(double value) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return out;
-}
-
 // The calculator's view of a field: parse, then store into a double.
 double Field(const std::string& text) {
     return StoreDouble(ParseNumber(text, '.'));
-}
-
-// Runs f and returns the message of the program error it raised, or "".
-template <typename F> std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const AppError& error) {
-        return error.what();
-    }
-    return {};
 }
 
 const std::string kOverflow = "Floating point overflow";
@@ -227,8 +203,7 @@ const ArithmeticCase kArithmetic[] = {
 // Values per round trip: --cases=<n> (the heavy tier runs 200,000), a quick
 // sample otherwise.
 int Cases() {
-    const std::string value = testargs::Value("cases");
-    return value.empty() ? 20'000 : std::stoi(value);
+    return testargs::Cases(20'000);
 }
 
 } // namespace
@@ -240,7 +215,7 @@ TEST_CASE_FIXTURE(ClearFlags, "parse: valid texts") {
         const std::string error = ErrorOf([&] { value = ParseNumber(c.text, c.separator); });
         CHECK(error == "");
         CHECK_FLAGS_CLEAR();
-        CHECK(Hex(value) == c.result);
+        CHECK(Hex(ToBits(value)) == c.result);
     }
 }
 
@@ -250,7 +225,7 @@ TEST_CASE_FIXTURE(ClearFlags, "parse: invalid texts") {
         std::string error;
         try {
             const Extended value = ParseNumber(c.text, c.separator);
-            error = "no error, value " + Hex(value);
+            error = "no error, value " + Hex(ToBits(value));
         } catch (const ConvertError& e) {
             error = e.what();
         }
@@ -320,7 +295,7 @@ TEST_CASE_FIXTURE(ClearFlags, "flags raised before a call") {
     CHECK(StoreDouble(1.5L) == 1.5);
     CHECK_FLAGS_CLEAR();
     std::feraiseexcept(all);
-    CHECK(Hex(ParseNumber("1", '.')) == "3fff8000000000000000");
+    CHECK(Hex(ToBits(ParseNumber("1", '.'))) == "3fff8000000000000000");
     CHECK_FLAGS_CLEAR();
     std::feraiseexcept(all);
     CHECK(FormatNumber(1.0, '.') == "1");

@@ -189,8 +189,7 @@ std::vector<Inputs> RandomInputs(int count) {
 // Inputs per comparison: --cases=<n> (the heavy tier runs 200,000), a quick
 // sample otherwise.
 int Cases() {
-    const std::string value = testargs::Value("cases");
-    return value.empty() ? 20'000 : std::stoi(value);
+    return testargs::Cases(20'000);
 }
 
 template <class X> X FromBitsIn(ExtendedBits bits) {

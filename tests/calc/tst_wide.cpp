@@ -29,8 +29,7 @@ using Native = unsigned __int128;
 // Random operand pairs per operation: --cases=<n> (the heavy tier runs a
 // million), a quick sample otherwise.
 int RandomCases() {
-    const std::string value = testargs::Value("cases");
-    return value.empty() ? 50'000 : std::stoi(value);
+    return testargs::Cases(50'000);
 }
 constexpr std::uint64_t kOnes = ~std::uint64_t(0);
 constexpr std::uint64_t kTop = std::uint64_t(1) << 63;

@@ -5,6 +5,7 @@
 // Paths are UTF-8 text, as the settings layer takes them.
 
 #include "base/errors.h"
+#include "tests/errorof.h" // the settings layer's failures are told by message
 
 #include <doctest/doctest.h>
 
@@ -131,19 +132,6 @@ public:
 private:
     std::string path_;
 };
-
-// The settings layer's failures are reported by message; the message of the
-// AppError body throws, or "<no error>".
-template <typename Body> std::string ErrorOf(Body body) {
-    try {
-        body();
-    } catch (const AppError& e) {
-        return e.Message(); // whole, NUL bytes included
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 #if !defined(_WIN32)
 

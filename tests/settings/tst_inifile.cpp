@@ -58,7 +58,8 @@ namespace {
 
 // The message of the save's failure, or "<no error>".
 std::string SaveError(const std::string& path, std::string_view value = "0") {
-    return ErrorOf([&] { WriteIniString(path, "Setting", "bChinese", value); });
+    const std::string error = ErrorOf([&] { WriteIniString(path, "Setting", "bChinese", value); });
+    return error.empty() ? "<no error>" : error;
 }
 
 // A text in UTF-16 with its byte order mark, in the given byte order, from

@@ -19,3 +19,12 @@ template <class T> T* Child(const QObject& parent, const char* name) {
                qPrintable(parent.objectName()));
     return found;
 }
+
+// The main window's three buttons, as the rows of the tests name them.
+enum Button { CalcF, CalcV, CalcWave };
+
+inline QPushButton* ButtonOf(const QObject& window, int button) {
+    return button == CalcF   ? Child<QPushButton>(window, "BtnCalcF")
+           : button == CalcV ? Child<QPushButton>(window, "BtnCalcV")
+                             : Child<QPushButton>(window, "BtnCalceWave");
+}

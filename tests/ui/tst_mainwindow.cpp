@@ -34,19 +34,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("波动计算器Belvano");
 
-enum Button { CalcF, CalcV, CalcWave };
-
-QPushButton* ButtonOf(TFrmMain& w, int button) {
-    switch (button) {
-    case CalcF:
-        return Child<QPushButton>(w, "BtnCalcF");
-    case CalcV:
-        return Child<QPushButton>(w, "BtnCalcV");
-    default:
-        return Child<QPushButton>(w, "BtnCalceWave");
-    }
-}
-
 // Replaces a field's text by typing it, as a user would. What a keyboard
 // cannot type into a line edit (Chinese, a tab) arrives as an input method or
 // a paste would deliver it.
@@ -241,9 +228,16 @@ private slots:
         TFrmMain& w = Window();
         Fill("1", "三百四十", "1");
         QGuiApplication::clipboard()->clear();
-        const BoxReading box = RunAndReadBox(
-            [&] { QTest::mouseClick(ButtonOf(w, CalcF), Qt::LeftButton); },
-            [] { QTest::keySequence(QApplication::activeModalWidget(), QKeySequence::Copy); });
+        // The box's shortcut answers in the active window, as the box is by
+        // the time a user types: on a loaded machine it becomes so only after
+        // it is up.
+        const auto copy = [] {
+            QWidget* up = QApplication::activeModalWidget();
+            QTRY_VERIFY(QApplication::activeWindow() == up);
+            QTest::keySequence(up, QKeySequence::Copy);
+        };
+        const BoxReading box =
+            RunAndReadBox([&] { QTest::mouseClick(ButtonOf(w, CalcF), Qt::LeftButton); }, copy);
         QVERIFY(box.shown);
         QCOMPARE(QGuiApplication::clipboard()->text(), box.text);
     }

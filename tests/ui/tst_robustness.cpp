@@ -238,7 +238,6 @@ private:
     std::thread thread_;
 };
 
-enum Button { CalcF, CalcV, CalcWave };
 const char* const kButtonNames[] = {"计算频率f", "计算速度V", "计算波长Wave"};
 
 // What a click must give: an error box with this text, or these values.
@@ -353,12 +352,6 @@ class TestRobustness : public QObject {
         auto w = std::make_unique<TFrmMain>(dir_.filePath(QStringLiteral("belvano")).toStdString());
         w->show();
         return w;
-    }
-
-    static QPushButton* ButtonOf(TFrmMain& w, int button) {
-        return button == CalcF   ? Child<QPushButton>(w, "BtnCalcF")
-               : button == CalcV ? Child<QPushButton>(w, "BtnCalcV")
-                                 : Child<QPushButton>(w, "BtnCalceWave");
     }
 
 private slots:
