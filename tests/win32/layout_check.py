@@ -157,10 +157,9 @@ def main():
     # The menu: the .ui's menus and actions, in order.
     root = ET.parse(src / "ui/TFRMMAIN.ui").getroot()
     window = root.find("./widget")
-    # An action's shortcut stands after a tab (\t in the script) in its menu item.
-    actions = {a.get("name"): prop(a, "text") + ("\\t" + prop(a, "shortcut")
-                                                 if prop(a, "shortcut") else "")
-               for a in window.findall("./action")}
+    # The shortcuts (after a tab, \t in the script) are set in code on both
+    # sides: the texts before them are compared.
+    actions = {a.get("name"): prop(a, "text") for a in window.findall("./action")}
     bar = window.find("./widget[@class='QMenuBar']")
     menus = {m.get("name"): m for m in bar.findall("./widget[@class='QMenu']")}
     want = []
@@ -169,7 +168,7 @@ def main():
         want.append(("POPUP", prop(m, "title")))
         want += [("MENUITEM", actions[a.get("name")]) for a in m.findall("./addaction")]
     menu = re.search(r"^TFRMMAIN MENU\nBEGIN\n(.*?)^END", rc_text, re.S | re.M).group(1)
-    have = [(k, unquote(split_args(rest)[0])) for k, rest in
+    have = [(k, unquote(split_args(rest)[0]).split("\\t")[0]) for k, rest in
             re.findall(r"^\s*(POPUP|MENUITEM) (?!SEPARATOR)(.*)$", menu, re.M)]
     check(have == want, f"menu {have}, .ui {want}")
 
