@@ -81,13 +81,18 @@ class Form:
             low, high = size_property(bar, "minimumSize"), size_property(bar, "maximumSize")
             if not low or not high or low[1] != high[1]:
                 raise SystemExit(f"{path}: the status bar {bar.get('name')} has no fixed height")
-            self.constants["kStatusHeight"] = high[1]
+            self.constant("kStatusHeight", high[1], path)
             self.boxes.append((bar.get("name"), [0, height - high[1], width, high[1]], bar))
         for w in self.window.iter("widget"):
             for p in w.findall("./property[@stdset='0']"):
                 if p[0].tag == "number":
                     name = p.get("name")
-                    self.constants["k" + name[0].upper() + name[1:]] = int(p[0].text)
+                    self.constant("k" + name[0].upper() + name[1:], int(p[0].text), path)
+
+    def constant(self, name, value, path):
+        if name in self.constants:
+            raise SystemExit(f"{path}: {name} is given twice")
+        self.constants[name] = value
 
     def widget(self, name):
         return self.window.find(f".//widget[@name='{name}']")
@@ -109,16 +114,21 @@ def dialog_units(r, points):
     return [round(x * 4 / bx), round(y * 8 / by), round(w * 4 / bx), round(h * 8 / by)]
 
 
+def numbers(values):
+    return ", ".join(map(str, values))
+
+
 def header(forms, fonts, sources):
     out = [f"// Made by tools/ui_layout.py from {', '.join(sources)}: change those.",
            "#pragma once", "", "#ifdef RC_INVOKED", ""]
     for form in forms.values():
-        points = fonts[form.resource]
-        out.append(f"// {form.resource}: dialog units of its {points}-point font.")
-        out.append(f"#define {form.resource}_SIZE {', '.join(map(str, dialog_units([0, 0] + form.size, points)[2:]))}")
+        res, points = form.resource, fonts[form.resource]
+        out.append(f"// {res}: dialog units of its {points}-point font.")
+        out.append(f"#define {res}_SIZE {numbers(dialog_units([0, 0] + form.size, points)[2:])}")
+        # The status bar is made by the code, not by the template.
         for name, r, w in form.boxes:
             if w.get("class") != "QStatusBar":
-                out.append(f"#define {form.resource}_{name.upper()} {', '.join(map(str, dialog_units(r, points)))}")
+                out.append(f"#define {res}_{name.upper()} {numbers(dialog_units(r, points))}")
         out.append("")
     out += ["#else", "", '#include "win32/resource.h"', "", "#include <windows.h>", "",
             "namespace layout {", "",
@@ -131,7 +141,7 @@ def header(forms, fonts, sources):
         out.append(f"inline constexpr int k{key}Height = {form.size[1]};")
         out.append(f"inline constexpr Box k{key}[] = {{")
         for name, r, _ in form.boxes:
-            out.append(f'    {{{identifier(name)}, "{name}", {", ".join(map(str, r))}}},')
+            out.append(f'    {{{identifier(name)}, "{name}", {numbers(r)}}},')
         out.append("};")
         for constant, value in form.constants.items():
             out.append(f"inline constexpr int {constant} = {value};")
@@ -153,7 +163,8 @@ def main():
     forms = read_forms(pairs)
     fonts = template_fonts(Path(script).read_text(encoding="utf-8"))
     # Named by their folder and file only: the header is the same wherever the tree is.
-    sources = [f"{Path(p.split('=', 1)[1]).parent.name}/{Path(p.split('=', 1)[1]).name}" for p in pairs]
+    paths = [Path(pair.split("=", 1)[1]) for pair in pairs]
+    sources = [f"{path.parent.name}/{path.name}" for path in paths]
     text = header(forms, fonts, sources)
     target = Path(output)
     if not target.exists() or target.read_text(encoding="utf-8") != text:

@@ -41,7 +41,8 @@ def rc_dialogs(text):
     """Each dialog template: its size argument, caption and controls as
     (text, identifier, position argument)."""
     dialogs = {}
-    for m in re.finditer(r"^(\w+) DIALOGEX 0, 0, ([^\n]*)\n(.*?)^BEGIN\n(.*?)^END", text, re.S | re.M):
+    for m in re.finditer(r"^(\w+) DIALOGEX 0, 0, ([^\n]*)\n(.*?)^BEGIN\n(.*?)^END", text,
+                         re.S | re.M):
         header, body = m.group(3), m.group(4)
         caption = unquote(re.search(r"^CAPTION (.*)$", header, re.M).group(1))
         items = []
@@ -115,11 +116,12 @@ def main():
     rc_text = (src / "win32/dialogs.rc").read_text(encoding="utf-8")
     check(rc_text.count("#pragma code_page(65001)") == 1, "dialogs.rc: no UTF-8 code page")
     check('#include "win32/layout.h"' in rc_text, "dialogs.rc: the layout header is not included")
-    defined = set(re.findall(r"^#define (\w+) ", (src / "win32/resource.h").read_text(encoding="utf-8"),
-                             re.M))
+    resource_h = (src / "win32/resource.h").read_text(encoding="utf-8")
+    defined = set(re.findall(r"^#define (\w+) ", resource_h, re.M))
     dialogs = rc_dialogs(rc_text)
     forms = {path.stem: ui_layout.Form(path) for path in sorted((src / "ui").glob("*.ui"))}
-    check(sorted(dialogs) == sorted(forms), f"dialogs.rc: dialogs {sorted(dialogs)}, forms {sorted(forms)}")
+    check(sorted(dialogs) == sorted(forms),
+          f"dialogs.rc: dialogs {sorted(dialogs)}, forms {sorted(forms)}")
     for name, form in forms.items():
         if name in dialogs:
             check_dialog(form, dialogs[name], defined)
