@@ -4,17 +4,10 @@
 #include "panel/product.h"
 #include "ui/programstyle.h"
 
-namespace {
-
-constexpr int kClientWidth = 298;
-constexpr int kClientHeight = 263;
-
-} // namespace
-
-TAboutBox::TAboutBox(QWidget* parent)
-    : FixedDialog(QSize(kClientWidth, kClientHeight), 12, parent) {
+TAboutBox::TAboutBox(QWidget* parent) : FixedDialog(12, parent) {
     ui = std::make_unique<Ui::TAboutBox>();
     ui->setupUi(this);
+    FixFormSize();
 
     // The icon at its own 32 × 32 in the top-left corner of its slightly larger frame.
     ui->ProgramIcon->setPixmap(ProgramIcon());

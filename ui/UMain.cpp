@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr int kClientWidth = 408;
-constexpr int kClientHeight = 289;
-constexpr int kStatusBarHeight = 19;
-
 std::string FieldText(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
@@ -40,6 +36,9 @@ TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     // The font first, so that the controls are laid out once, in it.
     setFont(UiFont(15));
     ui->setupUi(this);
+    // The client area below the menu bar as the form has it: its size less
+    // the menu bar's there.
+    const QSize client = size() - QSize(0, ui->MainMnu->height());
     ReadDecimalSymbol();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -49,12 +48,12 @@ TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     N1 = ui->MnuHelp->insertSeparator(ui->MnuAbout);
     N1->setObjectName(QStringLiteral("N1"));
 
-    // Two fixed panels; the status bar keeps the system's own font.
+    // Two fixed panels, the first as wide as the form says; the status bar,
+    // of the form's fixed height, keeps the system's own font.
     ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));
-    ui->StatusBar1->setFixedHeight(kStatusBarHeight);
     StatusPanel0 = new QLabel(QStringLiteral("就绪"), ui->StatusBar1);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(50);
+    StatusPanel0->setFixedWidth(ui->StatusBar1->property("statusReadyWidth").toInt());
     StatusPanel1 = new QLabel(QString::fromUtf8(product::kRightsStatus), ui->StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     for (QLabel* panel : {StatusPanel0, StatusPanel1})
@@ -63,7 +62,7 @@ TFrmMain::TFrmMain(const std::string& exePath, QWidget* parent)
     ui->StatusBar1->addWidget(StatusPanel1, 1);
 
     // The client area below the menu bar is fixed; the menu bar adds its own height.
-    setFixedSize(kClientWidth, ui->MainMnu->sizeHint().height() + kClientHeight);
+    setFixedSize(client.width(), ui->MainMnu->sizeHint().height() + client.height());
 
     for (QLineEdit* edit : {ui->EditHz, ui->EditV, ui->EditBochang})
         RefuseOverlongText(edit);

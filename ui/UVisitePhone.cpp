@@ -9,17 +9,14 @@
 
 namespace {
 
-constexpr int kClientWidth = 211;
-constexpr int kClientHeight = 247;
-
 static_assert(sizeof(product::kWebUrl) > 1, "the product web address is empty");
 
 } // namespace
 
-TFrmVisitePhone::TFrmVisitePhone(QWidget* parent)
-    : FixedDialog(QSize(kClientWidth, kClientHeight), 15, parent) {
+TFrmVisitePhone::TFrmVisitePhone(QWidget* parent) : FixedDialog(15, parent) {
     ui = std::make_unique<Ui::TFrmVisitePhone>();
     ui->setupUi(this);
+    FixFormSize();
 
     // What a screen reader reads for the picture: the address it holds.
     ui->Img2DimsCode->setAccessibleName(QStringLiteral("二维码QR code: ") +

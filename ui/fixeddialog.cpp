@@ -17,12 +17,16 @@
 #include <algorithm>
 #include <cmath>
 
-FixedDialog::FixedDialog(QSize clientSize, int fontPixels, QWidget* parent) : QDialog(parent) {
+FixedDialog::FixedDialog(int fontPixels, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFont(UiFont(fontPixels));
-    // Fixed before the layout is built, so its own size cannot move it.
-    setFixedSize(clientSize);
+}
+
+void FixedDialog::FixFormSize() {
+    // The forms place their controls by hand, with no layout whose own size
+    // could move the dialog's.
+    setFixedSize(size());
 }
 
 void FixedDialog::showEvent(QShowEvent* event) {

@@ -1,11 +1,10 @@
 #pragma once
-// The Help menu's dialogs: a fixed client size, a title bar with a close box
-// and nothing else, the interface font, and centred on the user's screen each
+// The Help menu's dialogs: a fixed client size (their form's), a title bar
+// with a close box and nothing else, the interface font, and centred on the user's screen each
 // time the program shows them.
 
 #include <QDialog>
 #include <QMargins>
-#include <QSize>
 
 #include <optional>
 
@@ -15,9 +14,11 @@ class FixedDialog : public QDialog {
     Q_OBJECT
 
 public:
-    FixedDialog(QSize clientSize, int fontPixels, QWidget* parent = nullptr);
+    FixedDialog(int fontPixels, QWidget* parent = nullptr);
 
 protected:
+    // Fixes the client size at the one the form's setupUi gave the dialog.
+    void FixFormSize();
     void showEvent(QShowEvent* event) override;
     // Work that only a shown dialog needs (its pictures, its measured
     // labels), done before its first showing rather than at start-up, where

@@ -6,10 +6,13 @@
 
 namespace {
 
+// The program's icon, drawn at its real size.
+constexpr int kIconSize = 32;
+
 void Initialise(HWND dialog) {
     const int dpi = WindowDpi(dialog);
     // The icon at the resolution's size, before the layout sizes its control.
-    const int side = Scaled(layout::kAboutIconSize, dpi);
+    const int side = Scaled(kIconSize, dpi);
     if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, side, side, 0))
         SendDlgItemMessageW(dialog, IDC_PROGRAMICON, STM_SETICON, reinterpret_cast<WPARAM>(icon),
                             0);

@@ -20,6 +20,7 @@
 #define IDC_BTNCLOSE 201
 
 // About box; its button is IDOK, so Enter and Esc close it
+#define IDC_OKBUTTON IDOK
 #define IDC_PANEL1 300
 #define IDC_PROGRAMICON 301
 #define IDC_PRODUCTNAME 302

@@ -2,6 +2,7 @@
 
 #include "panel/product.h"
 #include "tests/ui/children.h"
+#include "tests/ui/form.h"
 #include "ui/UAboutBox.h"
 #include "ui/UVisitePhone.h"
 #include "ui/programstyle.h"
@@ -211,20 +212,20 @@ private slots:
     void frames_data() {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QSize>("client");
         QTest::addColumn<int>("fontPixels");
         QTest::newRow("phone") << "phone"
                                << QStringLiteral("手机二维码访问本软件网站Visite with 2-Dims Code")
-                               << QSize(211, 247) << 15;
-        QTest::newRow("about") << "about" << QStringLiteral("关于本软件About") << QSize(298, 263)
-                               << 12;
+                               << 15;
+        QTest::newRow("about") << "about" << QStringLiteral("关于本软件About") << 12;
     }
     void frames() {
         QFETCH(QString, dialog);
         QFETCH(QString, title);
-        QFETCH(QSize, client);
         QFETCH(int, fontPixels);
         QDialog* d = DialogNamed(dialog);
+        // The client size the dialog's form has.
+        const QSize client = ReadForm(d->objectName())[d->objectName()].geometry.size();
+        QVERIFY(!client.isEmpty());
         QCOMPARE(d->windowTitle(), title);
         QCOMPARE(d->font().pixelSize(), fontPixels);
         // Fixed size, close box only.
@@ -264,41 +265,40 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parentName");
         QTest::addColumn<QString>("className");
-        QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
         const QString phone = QStringLiteral("phone"), about = QStringLiteral("about");
         const QString phoneForm = QStringLiteral("TFRMVISITEPHONE");
         const QString aboutForm = QStringLiteral("TABOUTBOX"), panel = QStringLiteral("Panel1");
-        QTest::newRow("Img2DimsCode") << phone << "Img2DimsCode" << phoneForm << "QLabel"
-                                      << QRect(0, 0, 210, 210) << QString();
+        QTest::newRow("Img2DimsCode")
+            << phone << "Img2DimsCode" << phoneForm << "QLabel" << QString();
         QTest::newRow("BtnClose") << phone << "BtnClose" << phoneForm << "QPushButton"
-                                  << QRect(0, 216, 209, 25) << QStringLiteral("关闭&Close");
-        QTest::newRow("Panel1") << about << "Panel1" << aboutForm << "QFrame"
-                                << QRect(8, 8, 281, 217) << QString();
-        QTest::newRow("ProgramIcon")
-            << about << "ProgramIcon" << panel << "QLabel" << QRect(16, 16, 33, 33) << QString();
-        QTest::newRow("ProductName") << about << "ProductName" << panel << "QLabel"
-                                     << QRect(64, 16, 181, 13) << QStringLiteral("Belvano");
+                                  << QStringLiteral("关闭&Close");
+        QTest::newRow("Panel1") << about << "Panel1" << aboutForm << "QFrame" << QString();
+        QTest::newRow("ProgramIcon") << about << "ProgramIcon" << panel << "QLabel" << QString();
+        QTest::newRow("ProductName")
+            << about << "ProductName" << panel << "QLabel" << QStringLiteral("Belvano");
         QTest::newRow("Version") << about << "Version" << panel << "QLabel"
-                                 << QRect(64, 40, 201, 13)
                                  << QStringLiteral("版本号Version\uFF1A2025");
         QTest::newRow("Copyright")
-            << about << "Copyright" << panel << "QLabel" << QRect(8, 72, 216, 12)
-            << QString::fromUtf8(product::kRightsZh);
-        QTest::newRow("Label1") << about << "Label1" << panel << "QLabel" << QRect(8, 96, 240, 12)
+            << about << "Copyright" << panel << "QLabel" << QString::fromUtf8(product::kRightsZh);
+        QTest::newRow("Label1") << about << "Label1" << panel << "QLabel"
                                 << QString::fromUtf8(product::kRightsEn);
         QTest::newRow("OKButton") << about << "OKButton" << aboutForm << "QPushButton"
-                                  << QRect(103, 236, 75, 25) << QStringLiteral("关闭&OK");
+                                  << QStringLiteral("关闭&OK");
     }
     void controls() {
         QFETCH(QString, dialog);
         QFETCH(QString, name);
         QFETCH(QString, parentName);
         QFETCH(QString, className);
-        QFETCH(QRect, geometry);
         QFETCH(QString, text);
-        QWidget* w = DialogNamed(dialog)->findChild<QWidget*>(name);
+        QDialog* d = DialogNamed(dialog);
+        QWidget* w = d->findChild<QWidget*>(name);
         QVERIFY(w);
+        // Where the dialog's form puts it, inside its parent.
+        const QRect geometry = ReadForm(d->objectName())[name].geometry;
+        QVERIFY(!geometry.isEmpty());
+        QVERIFY(QRect(QPoint(), w->parentWidget()->size()).contains(geometry));
         QVERIFY(w->inherits(className.toLatin1().constData()));
         QCOMPARE(w->parentWidget()->objectName(), parentName);
         if (qobject_cast<QLabel*>(w) && w->size() != geometry.size()) {

@@ -5,6 +5,7 @@
 #include "panel/separator.h"
 #include "tests/ui/boxreader.h"
 #include "tests/ui/children.h"
+#include "tests/ui/form.h"
 #include "ui/ErrorBox.h"
 #include "ui/UAboutBox.h"
 #include "ui/UMain.h"
@@ -279,51 +280,63 @@ private slots:
 
     void layout() {
         TFrmMain& w = Window();
+        const QHash<QString, FormWidget> form = ReadForm(QStringLiteral("TFRMMAIN"));
         const int menuHeight = Child<QMenuBar>(w, "MainMnu")->height();
-        QCOMPARE(w.size(), QSize(408, menuHeight + 289));
+        // The client area below the menu bar is the form's, less its menu bar.
+        const int width = form["FrmMain"].geometry.width();
+        const int client = form["FrmMain"].geometry.height() - form["MainMnu"].geometry.height();
+        const int status = form["StatusBar1"].maximumSize.height();
+        QCOMPARE(w.size(), QSize(width, menuHeight + client));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(w.centralWidget()->geometry(), QRect(0, menuHeight, 408, 270));
+        QCOMPARE(w.centralWidget()->geometry(), QRect(0, menuHeight, width, client - status));
         QCOMPARE(Child<QStatusBar>(w, "StatusBar1")->geometry(),
-                 QRect(0, menuHeight + 270, 408, 19));
+                 QRect(0, menuHeight + client - status, width, status));
 
-        QCOMPARE(Child<QGroupBox>(w, "GroupBox1")->geometry(), QRect(8, 8, 393, 249));
+        const QRect group = form["GroupBox1"].geometry;
+        QCOMPARE(Child<QGroupBox>(w, "GroupBox1")->geometry(), group);
+        QVERIFY(QRect(0, 0, width, client - status).contains(group));
         QCOMPARE(Child<QGroupBox>(w, "GroupBox1")->title(), QStringLiteral("直线波速与频率计算"));
         const struct {
             QLineEdit* edit;
             QLabel* label;
-            int top;
             const char* caption;
-        } fields[] = {{Child<QLineEdit>(w, "EditHz"), Child<QLabel>(w, "LabelHz"), 48, "频率(Hz)"},
-                      {Child<QLineEdit>(w, "EditV"), Child<QLabel>(w, "LabelV"), 96, "速度V(m/s)"},
-                      {Child<QLineEdit>(w, "EditBochang"), Child<QLabel>(w, "LabelBochang"), 144,
-                       "波长wave(m)"}};
+        } fields[] = {
+            {Child<QLineEdit>(w, "EditHz"), Child<QLabel>(w, "LabelHz"), "频率(Hz)"},
+            {Child<QLineEdit>(w, "EditV"), Child<QLabel>(w, "LabelV"), "速度V(m/s)"},
+            {Child<QLineEdit>(w, "EditBochang"), Child<QLabel>(w, "LabelBochang"), "波长wave(m)"}};
         for (const auto& field : fields) {
             QCOMPARE(field.edit->parentWidget(), Child<QGroupBox>(w, "GroupBox1"));
-            QCOMPARE(field.edit->geometry(), QRect(8, field.top, 177, 23));
+            QCOMPARE(field.edit->geometry(), form[field.edit->objectName()].geometry);
+            QCOMPARE(field.label->geometry(), form[field.label->objectName()].geometry);
             QCOMPARE(field.label->text(), QString::fromUtf8(field.caption));
-            QCOMPARE(field.label->height(), 15);
-            QCOMPARE(field.label->geometry().bottom() + 1 + 3, field.top);
-            QCOMPARE(field.label->x(), 8);
+            // Each label just above its field, at its left edge.
+            QCOMPARE(field.label->geometry().bottom() + 1 + 3, field.edit->y());
+            QCOMPARE(field.label->x(), field.edit->x());
             QCOMPARE(field.label->buddy(), field.edit);
         }
         const struct {
             QPushButton* button;
-            int top;
+            QLineEdit* field;
             const char* caption;
-        } buttons[] = {{Child<QPushButton>(w, "BtnCalcF"), 48, "计算频率f"},
-                       {Child<QPushButton>(w, "BtnCalcV"), 96, "计算速度V"},
-                       {Child<QPushButton>(w, "BtnCalceWave"), 144, "计算波长Wave"}};
+        } buttons[] = {{Child<QPushButton>(w, "BtnCalcF"), fields[0].edit, "计算频率f"},
+                       {Child<QPushButton>(w, "BtnCalcV"), fields[1].edit, "计算速度V"},
+                       {Child<QPushButton>(w, "BtnCalceWave"), fields[2].edit, "计算波长Wave"}};
         for (const auto& b : buttons) {
             QCOMPARE(b.button->parentWidget(), Child<QGroupBox>(w, "GroupBox1"));
-            QCOMPARE(b.button->geometry(), QRect(192, b.top, 193, 25));
+            QCOMPARE(b.button->geometry(), form[b.button->objectName()].geometry);
+            // Beside its field, inside the group.
+            QCOMPARE(b.button->y(), b.field->y());
+            QVERIFY(b.button->x() > b.field->geometry().right());
+            QVERIFY(QRect(QPoint(), group.size()).contains(b.button->geometry()));
             QCOMPARE(b.button->text(), QString::fromUtf8(b.caption));
             QVERIFY(b.button->icon().isNull());
         }
 
         QCOMPARE(w.StatusPanel0->text(), QStringLiteral("就绪"));
-        QCOMPARE(w.StatusPanel0->width(), 50);
+        QCOMPARE(w.StatusPanel0->width(), form["StatusBar1"].numbers["statusReadyWidth"]);
+        QVERIFY(w.StatusPanel0->width() > 0);
         QVERIFY(!w.StatusPanel1->text().isEmpty());
         QVERIFY(w.StatusPanel1->geometry().right() > 300);
 

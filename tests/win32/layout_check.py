@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The Windows program's hand-kept layout against the Qt layouts.
+"""The Windows program's resource script against the Qt forms.
 
-win32/layout.h holds every control's pixel rectangle and win32/dialogs.rc the
-same in dialog units; both must agree with ui/*.ui (positions, sizes, texts,
-menu), and in the resource script each label must come right before the
-field it names (its buddy in the .ui), as screen readers name fields.
+Every window's geometry is written in its form, ui/<NAME>.ui, and the build
+makes win32/layout.h of it (tools/ui_layout.py). What win32/dialogs.rc still
+holds by hand must agree with the forms: one dialog per form, named after
+it, sized and placed by the header's macros of that form; each control
+once, under its identifier, with the form's text; the captions and the
+menu; and each label right before the field it names (its buddy in the
+.ui), as screen readers name fields. win32/resource.h names every control.
 
 usage: layout_check.py SOURCE_DIR
 """
@@ -14,13 +17,9 @@ import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-# Qt's menu bar above the main window's client area; the status bar's height.
-MENU_BAR = 23
-STATUS_BAR = 19
-# Dialog units: the templates' fonts (points) and their base units in pixels.
-BASE_UNITS = {11: (8, 15), 9: (6, 12)}
-DIALOGS = {"Main": ("TFRMMAIN.ui", "TFRMMAIN"), "Phone": ("TFRMVISITEPHONE.ui", "TFRMVISITEPHONE"),
-           "About": ("TABOUTBOX.ui", "TABOUTBOX")}
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import ui_layout  # noqa: E402
+from ui_layout import prop  # noqa: E402
 
 failures = []
 
@@ -28,39 +27,6 @@ failures = []
 def check(ok, what):
     if not ok:
         failures.append(what)
-
-
-def prop(widget, name):
-    node = widget.find(f"./property[@name='{name}']")
-    return None if node is None else (node[0].text or "")
-
-
-def rect(widget):
-    r = widget.find("./property[@name='geometry']/rect")
-    return [int(r.find(k).text) for k in ("x", "y", "width", "height")]
-
-
-def ui_controls(parent, dx=0, dy=0):
-    """Every widget below parent with window-relative rectangles, in file order."""
-    for w in parent.findall("./widget"):
-        if w.get("class") in ("QMenuBar", "QStatusBar"):
-            continue
-        if w.find("./property[@name='geometry']") is None:  # a central widget
-            yield from ui_controls(w, dx, dy)
-            continue
-        x, y, width, height = rect(w)
-        yield w, [x + dx, y + dy, width, height]
-        yield from ui_controls(w, dx + x, dy + y)
-
-
-def layout_tables(text):
-    tables = {}
-    for name in DIALOGS:
-        size = [int(re.search(rf"k{name}{k} = (\d+);", text).group(1)) for k in ("Width", "Height")]
-        body = re.search(rf"k{name}\[\] = \{{(.*?)\n\}};", text, re.S).group(1)
-        rows = re.findall(r'\{(\w+), "(\w+)", (\d+), (\d+), (\d+), (\d+)\}', body)
-        tables[name] = (size, {n: (ident, [int(v) for v in r]) for ident, n, *r in rows})
-    return tables
 
 
 def split_args(text):
@@ -72,11 +38,12 @@ def unquote(arg):
 
 
 def rc_dialogs(text):
+    """Each dialog template: its size argument, caption and controls as
+    (text, identifier, position argument)."""
     dialogs = {}
-    for m in re.finditer(r"^(\w+) DIALOGEX 0, 0, (\d+), (\d+)\n(.*?)^BEGIN\n(.*?)^END", text,
+    for m in re.finditer(r"^(\w+) DIALOGEX 0, 0, ([^\n]*)\n(.*?)^BEGIN\n(.*?)^END", text,
                          re.S | re.M):
-        header, body = m.group(4), m.group(5)
-        font = int(re.search(r"^FONT (\d+),", header, re.M).group(1))
+        header, body = m.group(3), m.group(4)
         caption = unquote(re.search(r"^CAPTION (.*)$", header, re.M).group(1))
         items = []
         for line in body.splitlines():
@@ -85,80 +52,49 @@ def rc_dialogs(text):
                 continue
             keyword, rest = line.split(None, 1)
             args = split_args(rest)
-            if keyword == "CONTROL":
-                text_, ident, cls, numbers = unquote(args[0]), args[1], unquote(args[2]), args[4:8]
-            else:
-                text_, ident, numbers = unquote(args[0]), args[1], args[2:6]
-                cls = {"LTEXT": "Static", "ICON": "Static"}.get(keyword, "Button")
-            items.append((keyword, text_, ident, cls, [int(n) for n in numbers]))
-        dialogs[m.group(1)] = ([int(m.group(2)), int(m.group(3))], font, caption, items)
+            # CONTROL text, id, class, style, position[, extended style];
+            # the others text, id, position[, style].
+            position = args[4] if keyword == "CONTROL" else args[2]
+            items.append((unquote(args[0]), args[1], position))
+        dialogs[m.group(1)] = (m.group(2).strip(), caption, items)
     return dialogs
 
 
-def dialog_units(r, font):
-    bx, by = BASE_UNITS[font]
-    x, y, w, h = r
-    return [round(x * 4 / bx), round(y * 8 / by), round(w * 4 / bx), round(h * 8 / by)]
-
-
-def main():
-    src = Path(sys.argv[1])
-    tables = layout_tables((src / "win32/layout.h").read_text(encoding="utf-8"))
-    rc_text = (src / "win32/dialogs.rc").read_text(encoding="utf-8")
-    check(rc_text.count("#pragma code_page(65001)") == 1, "dialogs.rc: no UTF-8 code page")
-    rcs = rc_dialogs(rc_text)
-    for key, (ui_file, resource) in DIALOGS.items():
-        root = ET.parse(src / "ui" / ui_file).getroot()
-        window = root.find("./widget")
-        (width, height), boxes = tables[key]
-        ui_w, ui_h = rect(window)[2:]
-        if key == "Main":
-            ui_h -= MENU_BAR
-            check(boxes.get("StatusBar1", (0, None))[1] == [0, ui_h - STATUS_BAR, ui_w, STATUS_BAR],
-                  "Main: the status bar is not the client area's foot")
-        check([width, height] == [ui_w, ui_h], f"{key}: size {width}x{height}, .ui {ui_w}x{ui_h}")
-        widgets = {w.get("name"): (w, r) for w, r in ui_controls(window)}
-        for name, (w, r) in widgets.items():
-            check(name in boxes and boxes[name][1] == r,
-                  f"{key}: {name} at {boxes.get(name, (0, None))[1]}, .ui {r}")
-        for name in boxes:
-            check(name in widgets or name == "StatusBar1", f"{key}: {name} is in no .ui")
-
-        if not (resource in rcs):
-            check(False, f"dialogs.rc: no {resource}")
+def check_dialog(form, dialog, defined):
+    size, caption, items = dialog
+    res = form.resource
+    check(size == f"{res}_SIZE", f"{res}: size {size}, not {res}_SIZE")
+    check(caption == form.title, f"{res}: caption {caption!r}, .ui {form.title!r}")
+    placed = [name for name, _, w in form.boxes if w.get("class") != "QStatusBar"]
+    by_id = {ui_layout.identifier(name): name for name in placed}
+    order = []
+    for text, ident, position in items:
+        name = by_id.get(ident)
+        if not name:
+            check(False, f"{res}: {ident} is no control of {res}.ui")
             continue
-        size, font, caption, items = rcs[resource]
-        check(size == dialog_units([0, 0, width, height], font)[2:],
-              f"{resource}: size {size} in dialog units")
-        check(caption == prop(window, "windowTitle"), f"{resource}: caption {caption}")
-        by_id = {ident: name for name, (ident, _) in boxes.items()}
-        order = []
-        for keyword, text, ident, cls, units in items:
-            name = by_id.get(ident)
-            if not name:
-                check(False, f"{resource}: {ident} is in no layout")
-                continue
-            order.append(name)
-            check(units == dialog_units(boxes[name][1], font),
-                  f"{resource}: {name} at {units}, layout {dialog_units(boxes[name][1], font)}")
-            w = widgets[name][0]
-            want = prop(w, "text") if prop(w, "title") is None else prop(w, "title")
-            if want:
-                check(text == want, f"{resource}: {name} says {text!r}, .ui {want!r}")
-        check(sorted(order) == sorted(widgets), f"{resource}: controls {order}")
-        # A label's field follows it directly.
-        for name, (w, _) in widgets.items():
-            buddy = prop(w, "buddy")
-            if buddy:
-                i = order.index(name) if name in order else -1
-                check(0 <= i < len(order) - 1 and order[i + 1] == buddy,
-                      f"{resource}: {buddy} does not follow its label {name}")
+        order.append(name)
+        want = f"{res}_{name.upper()}"
+        check(position == want, f"{res}: {name} at {position}, not {want}")
+        w = form.widget(name)
+        label = prop(w, "text") if prop(w, "title") is None else prop(w, "title")
+        if label:
+            check(text == label, f"{res}: {name} says {text!r}, .ui {label!r}")
+    check(sorted(order) == sorted(placed), f"{res}: controls {order}, .ui {placed}")
+    # A label's field follows it directly.
+    for name in placed:
+        buddy = prop(form.widget(name), "buddy")
+        if buddy:
+            i = order.index(name) if name in order else -1
+            check(0 <= i < len(order) - 1 and order[i + 1] == buddy,
+                  f"{res}: {buddy} does not follow its label {name}")
+    for name, _, _ in form.boxes:
+        check(ui_layout.identifier(name) in defined,
+              f"resource.h: no {ui_layout.identifier(name)}")
 
-    # The menu: the .ui's menus and actions, in order.
-    root = ET.parse(src / "ui/TFRMMAIN.ui").getroot()
-    window = root.find("./widget")
-    # The shortcuts (after a tab, \t in the script) are set in code on both
-    # sides: the texts before them are compared.
+
+def check_menu(window, rc_text):
+    """The main window's menu: the .ui's menus and actions, in order."""
     actions = {a.get("name"): prop(a, "text") for a in window.findall("./action")}
     bar = window.find("./widget[@class='QMenuBar']")
     menus = {m.get("name"): m for m in bar.findall("./widget[@class='QMenu']")}
@@ -168,9 +104,28 @@ def main():
         want.append(("POPUP", prop(m, "title")))
         want += [("MENUITEM", actions[a.get("name")]) for a in m.findall("./addaction")]
     menu = re.search(r"^TFRMMAIN MENU\nBEGIN\n(.*?)^END", rc_text, re.S | re.M).group(1)
+    # An item's shortcut, after a tab (\t in the script), is the code's in
+    # both programs, not the form's.
     have = [(k, unquote(split_args(rest)[0]).split("\\t")[0]) for k, rest in
             re.findall(r"^\s*(POPUP|MENUITEM) (?!SEPARATOR)(.*)$", menu, re.M)]
     check(have == want, f"menu {have}, .ui {want}")
+
+
+def main():
+    src = Path(sys.argv[1])
+    rc_text = (src / "win32/dialogs.rc").read_text(encoding="utf-8")
+    check(rc_text.count("#pragma code_page(65001)") == 1, "dialogs.rc: no UTF-8 code page")
+    check('#include "win32/layout.h"' in rc_text, "dialogs.rc: the layout header is not included")
+    resource_h = (src / "win32/resource.h").read_text(encoding="utf-8")
+    defined = set(re.findall(r"^#define (\w+) ", resource_h, re.M))
+    dialogs = rc_dialogs(rc_text)
+    forms = {path.stem: ui_layout.Form(path) for path in sorted((src / "ui").glob("*.ui"))}
+    check(sorted(dialogs) == sorted(forms),
+          f"dialogs.rc: dialogs {sorted(dialogs)}, forms {sorted(forms)}")
+    for name, form in forms.items():
+        if name in dialogs:
+            check_dialog(form, dialogs[name], defined)
+    check_menu(ET.parse(src / "ui/TFRMMAIN.ui").getroot().find("./widget"), rc_text)
 
     for f in failures:
         print("FAIL:", f)
