@@ -963,13 +963,20 @@ void Flood(HWND main, const Program& program) {
                                               : WM_PASTE;
             PostMessageW(field, message, message == WM_PASTE ? 0 : L'5', 1);
         }
+        // A selection posted last: once the field has it, the box's own loop
+        // has delivered every message posted before it (a busy machine may
+        // take seconds).
+        PostMessageW(field, EM_SETSEL, 1, 4);
         HWND box = FindOwnedDialog(main);
         Check(box != nullptr, "a warning box");
-        // Whatever the box's own loop delivers meanwhile.
-        for (int i = 0; i < 10; ++i) {
-            Barrier(main);
+        // The selection's ends, below 65,536, in the answer's two halves.
+        const auto marker = static_cast<DWORD_PTR>(MAKELONG(1, 4));
+        DWORD_PTR selection = 0;
+        for (int i = 0; i < 400 && selection != marker; ++i) {
             Sleep(50);
+            SendMessageTimeoutW(field, EM_GETSEL, 0, 0, SMTO_NORMAL, kTimeoutMs, &selection);
         }
+        Check(selection == marker, "every posted message delivered");
         const ProcessBox boxes = BoxesOf(program);
         Check(boxes.count == 1, std::to_string(boxes.count) + " boxes up, not one");
         for (int i = 0; i < 5 && BoxesOf(program).window; ++i) {

@@ -231,7 +231,9 @@ installer__uninstall() {
     dir=$(winepath -u "$dir")
     wine "$dir/$installer_uninstaller" /S || true
     wine_idle
-    xs_poll 30 installer__gone "$dir" || fail "installer: the uninstall left $dir or its entry"
+    xs_poll 60 installer__gone "$dir" && return
+    fail "installer: the uninstall left $dir or its entry"
+    echo "-- left: $(ls -A "$dir" 2>/dev/null | tr '\n' ' ')entry: $(installer_value InstallLocation)"
 }
 
 # Other products' files in the folders an install meets: a /D= folder that
