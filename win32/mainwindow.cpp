@@ -142,7 +142,9 @@ INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         RunTrapped(window_, [this] { Initialise(); });
-        return TRUE;
+        // No focus yet: setting it would activate the window while hidden,
+        // before it can show; wWinMain gives the first field the focus.
+        return FALSE;
     case WM_SHOWWINDOW:
         if (wParam && !shown_) {
             shown_ = true;
