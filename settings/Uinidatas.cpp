@@ -92,12 +92,20 @@ int IniStrToIntDef(std::string_view text, int def) {
 TIniDatas::TIniDatas() : TIniDatas(ExecutablePath()) {}
 
 TIniDatas::TIniDatas(std::string exePath) : exePath_(std::move(exePath)) {
-    SetDefaults();
-    FileName = GetIniFileName();
-    Load();
+    Read();
 }
 
 TIniDatas::TIniDatas(const IniPlacementFacts& facts) : exePath_(facts.exePath), facts_(facts) {
+    Read();
+}
+
+TIniDatas::TIniDatas(ReadLater) : TIniDatas(ReadLater{}, ExecutablePath()) {}
+
+TIniDatas::TIniDatas(ReadLater, std::string exePath) : exePath_(std::move(exePath)) {
+    SetDefaults();
+}
+
+void TIniDatas::Read() {
     SetDefaults();
     FileName = GetIniFileName();
     Load();

@@ -22,6 +22,11 @@ public:
     explicit TIniDatas(std::string exePath);
     // For tests: place the file from these facts instead of the system's.
     explicit TIniDatas(const IniPlacementFacts& facts);
+    // Names no file and reads nothing until Read, and saves nothing before
+    // it: the window shows first. For tests, exePath as above.
+    struct ReadLater {};
+    explicit TIniDatas(ReadLater);
+    TIniDatas(ReadLater, std::string exePath);
     // Saves; a failure goes to the save failure reporter, never out.
     ~TIniDatas();
 
@@ -29,6 +34,8 @@ public:
     TIniDatas& operator=(const TIniDatas&) = delete;
 
     void SetDefaults();
+    // Names the file and reads it, as the other constructors do.
+    void Read();
     std::string GetIniFileName();
     int Load();
     // Writes bChinese when a language was chosen in this run (MarkChosen);

@@ -38,7 +38,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     RunTrapped(nullptr, [&] { FrmMain.emplace(instance); });
     if (!FrmMain || !FrmMain->Handle())
         return 1;
-    ShowWindow(FrmMain->Handle(), show);
+    // The first field takes the focus once the window is up (TFrmMain's
+    // WM_INITDIALOG); showing it active gives it already. A window that
+    // starts minimised takes it before, as it cannot once it is.
+    HWND window = FrmMain->Handle();
+    const auto focusFirstField = [window] {
+        SendMessageW(window, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetNextDlgTabItem(window, nullptr, FALSE)), TRUE);
+    };
+    if (show == SW_SHOWMINIMIZED || show == SW_MINIMIZE || show == SW_SHOWMINNOACTIVE ||
+        show == SW_FORCEMINIMIZE)
+        focusFirstField();
+    ShowWindow(window, show);
+    if (!IsChild(window, GetFocus()))
+        focusFirstField();
     HACCEL keys = LoadAcceleratorsW(instance, L"TFRMMAIN");
 
     MSG message;

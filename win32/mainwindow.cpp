@@ -95,6 +95,10 @@ private:
 
 enum Menu { kFileMenu = 0, kSetMenu = 1, kHelpMenu = 2 };
 
+// Posted once the window is made: the settings are read, and the language
+// applied, once it shows, before any input is taken.
+constexpr UINT kFirstShown = WM_APP;
+
 } // namespace
 
 bool TFrmMain::RegisterWindowClass(HINSTANCE instance) {
@@ -142,13 +146,15 @@ INT_PTR TFrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         RunTrapped(window_, [this] { Initialise(); });
-        return TRUE;
-    case WM_SHOWWINDOW:
-        if (wParam && !shown_) {
-            shown_ = true;
-            RunTrapped(window_, [this] { FormShow(); });
-        }
+        // No focus yet: setting it would activate the window while hidden,
+        // before it can show; wWinMain gives the first field the focus.
         return FALSE;
+    case kFirstShown:
+        RunTrapped(window_, [this] {
+            IniDatas.Read();
+            FormShow();
+        });
+        return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE) {
             OverlongTextChanged(reinterpret_cast<HWND>(lParam));
@@ -210,6 +216,7 @@ void TFrmMain::Initialise() {
 
     CentreOnScreen(window_);
     ReadDecimalSymbol();
+    PostMessageW(window_, kFirstShown, 0, 0);
 }
 
 // The status bar keeps the system's own font, not the window's.

@@ -58,7 +58,6 @@ private:
     HFONT statusFont_ = nullptr;
     HFONT dialogFont_ = nullptr; // the template's font at another resolution
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
-    bool shown_ = false;
     CalcPanel Calc;
-    TIniDatas IniDatas;
+    TIniDatas IniDatas{TIniDatas::ReadLater{}}; // read once the window shows
 };

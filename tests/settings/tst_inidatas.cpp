@@ -241,6 +241,35 @@ TEST_CASE_FIXTURE(UserStoreFixture, "A settings file's life") {
     CHECK(ReadBytes(ini) == "; kept\r\n[Setting]\r\nbChinese=1\r\n[More]\r\nk=v");
 }
 
+// The window's settings, read once it shows: until then no file is named,
+// read or written, even by an exit; after, they are as if read at once.
+TEST_CASE_FIXTURE(UserStoreFixture, "Settings read later") {
+    TempDir dir;
+    const std::string exe = dir / "belvano";
+    const std::string ini = dir / "belvano.ini";
+    const std::string kept = "; kept\n[Setting]\nbChinese=0\n";
+    REQUIRE(WriteBytes(ini, kept));
+    {
+        TIniDatas datas(TIniDatas::ReadLater{}, exe);
+        CHECK(datas.bChinese);
+        CHECK(datas.FileName.empty());
+        datas.bChinese = false;
+        datas.MarkChosen();
+        REQUIRE(WriteBytes(ini, "[Other]\nk=v\n"));
+    }
+    CHECK(ReadBytes(ini) == "[Other]\nk=v\n");
+    REQUIRE(WriteBytes(ini, kept));
+    {
+        TIniDatas datas(TIniDatas::ReadLater{}, exe);
+        datas.Read();
+        CHECK(!datas.bChinese);
+        CHECK(Fs(datas.FileName) == Fs(ini));
+        datas.bChinese = true;
+        datas.MarkChosen();
+    }
+    CHECK(FindIniValue(ReadBytes(ini), "Setting", "bChinese") == "1");
+}
+
 // Two copies of the program on one settings file, each choosing a language
 // or not: whichever exits last, a choice made in either survives unless the
 // other made one too and exited after it.
