@@ -78,10 +78,8 @@ private:
     // The shell is loaded on the first use, not at start-up.
     bool Open(const std::wstring& document) {
         using Execute = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-        HMODULE shell = LoadLibraryW(L"shell32.dll");
-        const auto execute = shell ? reinterpret_cast<Execute>(reinterpret_cast<void*>(
-                                         GetProcAddress(shell, "ShellExecuteW")))
-                                   : nullptr;
+        static const auto execute =
+            SystemFunction<Execute>(LoadLibraryW(L"shell32.dll"), "ShellExecuteW");
         if (!execute)
             return false;
         const auto result = reinterpret_cast<INT_PTR>(
@@ -200,8 +198,8 @@ void TFrmMain::Initialise() {
     // The window moves itself to a monitor of another resolution; the dialog
     // manager would from Windows 10 1703 on.
     using DpiBehaviour = BOOL(WINAPI*)(HWND, int, int);
-    if (const auto disable = reinterpret_cast<DpiBehaviour>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior"))))
+    if (const auto disable = SystemFunction<DpiBehaviour>(GetModuleHandleW(L"user32.dll"),
+                                                          "SetDialogDpiChangeBehavior"))
         disable(window_, 3, 3); // DDC_DISABLE_ALL
     HWND status = CreateWindowExW(
         0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,

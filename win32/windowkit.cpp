@@ -38,12 +38,9 @@ int LineHeight(HWND control) {
     return metrics.tmHeight;
 }
 
-// What Windows 10 1607 added for windows of differing resolutions, looked
-// up when first used: imported, it would keep the program from loading on
-// any older Windows at all.
+// What Windows 10 1607 added for windows of differing resolutions.
 template <typename Function> Function FromUser32(const char* name) {
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+    return SystemFunction<Function>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 // The resolution the system draws every window at (before Windows 10 1607),

@@ -9,6 +9,16 @@
 #include <span>
 #include <string>
 
+// A system function looked up when first used, or null where the module or
+// the function is missing: imported, a function that an older Windows lacks
+// would keep the program from loading there, and a library the window does
+// not need would load at start-up.
+template <typename Function> Function SystemFunction(HMODULE module, const char* name) {
+    return module
+               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+               : nullptr;
+}
+
 // The resolution a window is drawn at, in dots per inch: its own where the
 // system tells (Windows 10 1607 on), else the system's, which is what a
 // window is drawn at before that.
